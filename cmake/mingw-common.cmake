@@ -1,0 +1,9 @@
+set(CMAKE_C_COMPILER ${TESSAREL_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TESSAREL_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${TESSAREL_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${TESSAREL_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Static runtime: no mingw DLL has to ship beside any program.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

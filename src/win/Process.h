@@ -1,0 +1,18 @@
+#pragma once
+// Start a program through the shell and wait for it. The waiting differs between callers (the
+// console launcher sleeps, the windowed program keeps its messages flowing), so the wait step is
+// passed in.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+struct WaitPolicy {
+    DWORD waitMs = 100;                 // one WaitForSingleObject slice
+    std::function<void()> betweenWaits; // run after every slice that timed out
+};
+
+// Result: the process's exit code when waited for, 0 when not waiting, -1 when the start (or
+// reading the exit code) failed. Empty texts are passed as empty strings, never as null.
+int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileName, const std::wstring& parameter,
+                        const std::wstring& directory, WORD show, bool wait, const WaitPolicy& policy);
