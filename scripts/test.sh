@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the four presets and runs every test: the portable tests natively
+# and under sanitizers, the Windows tests under 64-bit Wine, and the checks of the built programs.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+
+status=0
+summary=()
+for preset in native native-asan win64 win32; do
+  echo "=== build $preset"
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"; }; then
+    echo "build of $preset failed"; exit 1
+  fi
+done
+
+passed=0; failed=0
+for preset in native native-asan win64 win32; do
+  echo "=== test $preset"
+  log="build/$preset/ctest.log"
+  ctest --test-dir "build/$preset" --output-on-failure -j2 --timeout 600 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  [ "$rc" -eq 0 ] || status=1
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad)); failed=$((failed + bad))
+    summary+=("$preset: $((total - bad)) of $total passed")
+  elif [ "$rc" -ne 0 ]; then
+    failed=$((failed + 1)); summary+=("$preset: ctest failed before running tests")
+  fi
+done
+
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+echo "Tests: $passed passed, $failed failed"
+exit $status

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# check-pe.sh FILE MACHINE SUBSYSTEM [admin]
+# Checks a built Windows program: MACHINE i386 or x86-64, SUBSYSTEM gui or console, and with
+# "admin" that its manifest requests administrator rights; also that no mingw DLL is imported.
+set -euo pipefail
+file=$1; machine=$2; subsystem=$3; admin=${4:-}
+[ -f "$file" ] || { echo "missing: $file"; exit 1; }
+case $machine in
+  i386)   objdump=i686-w64-mingw32-objdump; fmt="pei-i386" ;;
+  x86-64) objdump=x86_64-w64-mingw32-objdump; fmt="pei-x86-64" ;;
+esac
+header=$($objdump -p "$file")
+grep -q "file format $fmt" <<<"$header" || { echo "$file: not $fmt"; exit 1; }
+case $subsystem in
+  gui)     want="Subsystem		00000002" ;;
+  console) want="Subsystem		00000003" ;;
+esac
+grep -qF "$want" <<<"$header" || { echo "$file: subsystem is not $subsystem"; grep Subsystem <<<"$header"; exit 1; }
+if grep -iE 'DLL Name: (libstdc|libgcc|libwinpthread)' <<<"$header"; then echo "$file: needs a mingw DLL"; exit 1; fi
+if [ "$admin" = admin ]; then
+  grep -q 'level="requireAdministrator"' "$file" || { echo "$file: no administrator manifest"; exit 1; }
+fi
+echo "$file: $fmt, $subsystem${admin:+, $admin} - ok"
