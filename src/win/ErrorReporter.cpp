@@ -1,0 +1,47 @@
+#include "win/ErrorReporter.h"
+
+#include "common/Exception.h"
+#include "common/Text.h"
+#include "win/WinText.h"
+
+#include <new>
+
+namespace {
+MessageBoxHook& Hook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+} // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)
+{
+    if (Hook()) return Hook()(owner, text, caption, flags);
+    return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+}
+
+std::wstring ExceptionText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return ToWide(e.Message());
+    } catch (const std::bad_alloc&) {
+        return L"Nicht genügend Arbeitsspeicher.";
+    } catch (const std::exception& e) {
+        return ToWide(Utf8ToUtf16(e.what()));
+    } catch (...) {
+        return L"Unbekannter Fehler.";
+    }
+}
+
+void ReportException(const std::exception_ptr& error) noexcept
+{
+    try {
+        ShowMessageBox(nullptr, ExceptionText(error), L"Tessarel", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    } catch (...) {
+        // Reporting must never fail the message loop; there is nowhere left to report to.
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Owning wrappers for GDI objects and other USER handles.
+#include "win/Handle.h"
+
+template <typename H>
+struct GdiTraits {
+    using Type = H;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type h) noexcept { ::DeleteObject(h); }
+};
+template <typename H>
+using UniqueGdi = UniqueHandle<GdiTraits<H>>;
+
+struct IconTraits {
+    using Type = HICON;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type h) noexcept { ::DestroyIcon(h); }
+};
+using UniqueIcon = UniqueHandle<IconTraits>;
+
+struct MenuTraits {
+    using Type = HMENU;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type h) noexcept { ::DestroyMenu(h); }
+};
+using UniqueMenu = UniqueHandle<MenuTraits>;
+
+struct ImageListTraits {
+    using Type = struct _IMAGELIST*;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type h) noexcept;
+};
+using UniqueImageList = UniqueHandle<ImageListTraits>;
