@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Draws the program's artwork (our own): the logo strip of the fixed windows, the program icon
+and the tray animation frames. Output goes to res/art/; the files are committed, so the build
+needs no image tools. Run again after changing the drawing."""
+import math
+import os
+import struct
+
+OUT = os.path.join(os.path.dirname(__file__), '..', 'res', 'art')
+
+BLUE = (50, 134, 180)
+ORANGE = (242, 197, 13)
+CREAM = (255, 245, 223)
+WHITE = (255, 255, 255)
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+
+
+def in_hex(x, y, cx, cy, r):
+    dx, dy = abs(x - cx), abs(y - cy)
+    h = r * math.sqrt(3) / 2
+    return dy <= h and dx <= r - dy / math.sqrt(3)
+
+
+def honeycomb(x, y, r, ox=0.0, oy=0.0):
+    """Returns (inside a cell, edge strength) for a honeycomb of cell radius r."""
+    w = 1.5 * r
+    h = math.sqrt(3) * r
+    col = math.floor((x - ox) / w)
+    best = None
+    for c in (col - 1, col, col + 1):
+        cx = ox + c * w
+        shift = (h / 2) if c % 2 else 0.0
+        row = math.floor((y - oy - shift) / h)
+        for rr in (row - 1, row, row + 1):
+            cy = oy + shift + rr * h
+            d = math.hypot(x - cx, y - cy)
+            if best is None or d < best[0]:
+                best = (d, cx, cy, c, rr)
+    return best
+
+
+def write_bmp(path, w, h, pixel):
+    row_size = (w * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray()
+        for x in range(w):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += b'\0' * (row_size - w * 3)
+        data += row
+    header = struct.pack('<2sIHHI', b'BM', 14 + 40 + len(data), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(header + info + data)
+
+
+def icon_image(size, pixel):
+    """32-bit BGRA DIB for an .ico entry (with an all-zero AND mask)."""
+    xor = bytearray()
+    for y in range(size - 1, -1, -1):
+        for x in range(size):
+            r, g, b, a = pixel(x, y, size)
+            xor += bytes((b, g, r, a))
+    mask_row = ((size + 31) // 32) * 4
+    andmask = b'\0' * (mask_row * size)
+    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(andmask), 0, 0, 0, 0)
+    return info + bytes(xor) + andmask
+
+
+def write_ico(path, sizes, pixel):
+    images = [icon_image(s, pixel) for s in sizes]
+    out = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for s, img in zip(sizes, images):
+        out += struct.pack('<BBBBHHII', s % 256, s % 256, 0, 0, 1, 32, len(img), offset)
+        offset += len(img)
+    with open(path, 'wb') as f:
+        f.write(out + b''.join(images))
+
+
+def logo_pixel(x, y):
+    # A column of hexagonal cells fading from blue at the top into cream, three cells in orange:
+    # the "kept" parts of the hive.
+    t = y / 379.0
+    base = mix(BLUE, CREAM, t ** 0.8)
+    d, cx, cy, c, r = honeycomb(x, y, 26.0, 8.0, 10.0)
+    inner = in_hex(x, y, cx, cy, 22.5)
+    if (c, r) in ((2, 3), (3, 5), (4, 4), (1, 8)):
+        fill = mix(ORANGE, WHITE, 0.15 + 0.4 * t)
+    else:
+        fill = mix(base, WHITE, 0.18)
+    return fill if inner else mix(base, (255, 255, 255), 0.55)
+
+
+def icon_pixel_factory(phase=None):
+    def pixel(x, y, size):
+        s = size / 32.0
+        cx, cy = 15.5 * s, 15.5 * s
+        cells = [(0, 0), (-7.5, -4.33), (7.5, -4.33), (-7.5, 4.33), (7.5, 4.33), (0, -8.66), (0, 8.66)]
+        for i, (dx, dy) in enumerate(cells):
+            if in_hex(x + 0.5, y + 0.5, cx + dx * s, cy + dy * s, 4.6 * s):
+                lit = (i == 0) if phase is None else (i == 0 or i == 1 + phase % 6)
+                colour = ORANGE if lit else BLUE
+                return colour + (255,)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    write_bmp(os.path.join(OUT, 'logo.bmp'), 200, 380, logo_pixel)
+    write_ico(os.path.join(OUT, 'hivekeep.ico'), [16, 32, 48], icon_pixel_factory())
+    for i in range(6):
+        write_ico(os.path.join(OUT, f'tray{i}.ico'), [16], icon_pixel_factory(i))
+
+
+if __name__ == '__main__':
+    main()
