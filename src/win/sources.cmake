@@ -5,3 +5,7 @@ list(APPEND TK_WIN_SOURCES
   win/Theme.cpp
   win/Window.cpp
 )
+list(APPEND TK_WIN_SOURCES
+  win/FixedForm.cpp
+  win/Paths.cpp
+)

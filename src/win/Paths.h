@@ -1,0 +1,15 @@
+#pragma once
+// Folders of the running program and the user.
+#include <string>
+
+// Full path of the running program file.
+std::wstring ProgramFile();
+// Folder of the running program, with a trailing backslash.
+std::wstring ProgramFolder();
+// The user's roaming application-data folder (no trailing backslash); empty when unknown.
+std::wstring RoamingAppDataFolder();
+// Creates the folder and all missing parents; true when it exists afterwards.
+bool ForceDirectories(const std::wstring& path);
+// Opens "hilfe.pdf" from the program folder with the shell. A failure is not reported: a
+// missing help file must not disturb the user's work.
+void OpenHelpFile();

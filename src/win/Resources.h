@@ -1,0 +1,6 @@
+#pragma once
+// Resource ids shared by the programs' resource scripts and code.
+#define IDI_PROGRAM 1
+#define IDB_LOGO 100
+#define IDI_TRAY_FIRST 110 // tray animation frames 110..115
+#define IDI_TRAY_COUNT 6
