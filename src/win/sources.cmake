@@ -9,3 +9,9 @@ list(APPEND TK_WIN_SOURCES
   win/FixedForm.cpp
   win/Paths.cpp
 )
+list(APPEND TK_WIN_SOURCES
+  win/Bars.cpp
+  win/Controls.cpp
+  win/ListControls.cpp
+  win/TrayIcon.cpp
+)

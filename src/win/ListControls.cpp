@@ -1,0 +1,606 @@
+#include "win/ListControls.h"
+
+#include "win/Theme.h"
+
+#include <algorithm>
+
+namespace {
+int CompareCaptions(const std::wstring& a, const std::wstring& b)
+{
+    return ::CompareStringW(LOCALE_USER_DEFAULT, 0, a.c_str(), -1, b.c_str(), -1) - CSTR_EQUAL;
+}
+
+int FormatOf(TAlign align)
+{
+    switch (align) {
+    case TAlign::Centre:
+        return LVCFMT_CENTER;
+    case TAlign::Right:
+        return LVCFMT_RIGHT;
+    default:
+        return LVCFMT_LEFT;
+    }
+}
+
+constexpr UINT kStateImageShift = 12;
+} // namespace
+
+// --- List view ------------------------------------------------------------------------------------
+
+void TListView::Create(HWND parent, UINT id, const TBounds& bounds, TListViewStyle style)
+{
+    CreateList(parent, id, bounds, style, 0);
+}
+
+void TListView::CreateList(HWND parent, UINT id, const TBounds& bounds, TListViewStyle style, DWORD extraExStyle)
+{
+    DWORD s = WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHAREIMAGELISTS;
+    if (!style.multiSelect) s |= LVS_SINGLESEL;
+    if (!style.header) s |= LVS_NOCOLUMNHEADER;
+    if (style.showSelectionAlways) s |= LVS_SHOWSELALWAYS;
+    CreateControl(parent, id, WC_LISTVIEWW, s, style.border ? WS_EX_CLIENTEDGE : 0, bounds);
+    DWORD ex = extraExStyle;
+    if (style.fullRowSelect) ex |= LVS_EX_FULLROWSELECT;
+    ::SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
+}
+
+void TListView::AddColumn(const std::wstring& caption, int width, TAlign align)
+{
+    const int index = ColumnCount();
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    column.fmt = FormatOf(align);
+    column.cx = width;
+    column.pszText = const_cast<wchar_t*>(caption.c_str());
+    column.iSubItem = index;
+    ::SendMessageW(Handle(), LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
+}
+
+int TListView::ColumnCount() const
+{
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(Handle(), LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+int TListView::SortedPlace(const std::wstring& caption) const
+{
+    const int count = RowCount();
+    for (int i = 0; i < count; ++i) {
+        if (CompareCaptions(caption, Cell(i, 0)) < 0) return i; // after rows that compare equal
+    }
+    return count;
+}
+
+int TListView::AddRow(const std::vector<std::wstring>& cells, int image, LPARAM data)
+{
+    const std::wstring caption = cells.empty() ? std::wstring() : cells.front();
+    return InsertRow(autoSort_ ? SortedPlace(caption) : RowCount(), cells, image, data);
+}
+
+int TListView::InsertRow(int index, const std::vector<std::wstring>& cells, int image, LPARAM data)
+{
+    const std::wstring caption = cells.empty() ? std::wstring() : cells.front();
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM | (image >= 0 ? LVIF_IMAGE : 0);
+    item.iItem = std::clamp(index, 0, RowCount());
+    item.pszText = const_cast<wchar_t*>(caption.c_str());
+    item.lParam = data;
+    item.iImage = image;
+    const int row = static_cast<int>(::SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (row < 0) return row;
+    for (size_t column = 1; column < cells.size(); ++column) {
+        LVITEMW sub{};
+        sub.iSubItem = static_cast<int>(column);
+        sub.pszText = const_cast<wchar_t*>(cells[column].c_str());
+        ::SendMessageW(Handle(), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
+    }
+    return row;
+}
+
+void TListView::DeleteRow(int row) { ::SendMessageW(Handle(), LVM_DELETEITEM, row, 0); }
+
+void TListView::Clear() { ::SendMessageW(Handle(), LVM_DELETEALLITEMS, 0, 0); }
+
+int TListView::RowCount() const { return static_cast<int>(::SendMessageW(Handle(), LVM_GETITEMCOUNT, 0, 0)); }
+
+std::wstring TListView::Cell(int row, int column) const
+{
+    // The list tells no length: grow the buffer until the text fits.
+    for (size_t size = 256; size <= 65536; size *= 4) {
+        std::wstring text(size, L'\0');
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text.data();
+        item.cchTextMax = static_cast<int>(size);
+        const LRESULT got = ::SendMessageW(Handle(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        if (got < 0) return {};
+        if (static_cast<size_t>(got) < size - 1) {
+            text.resize(static_cast<size_t>(got));
+            return text;
+        }
+    }
+    return {};
+}
+
+void TListView::SetCell(int row, int column, const std::wstring& text)
+{
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<wchar_t*>(text.c_str());
+    ::SendMessageW(Handle(), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    if (autoSort_ && column == 0) SortByCaption();
+}
+
+LPARAM TListView::Data(int row) const
+{
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    return ::SendMessageW(Handle(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? item.lParam : 0;
+}
+
+void TListView::SetData(int row, LPARAM data)
+{
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    item.lParam = data;
+    ::SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+int TListView::Image(int row) const
+{
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    return ::SendMessageW(Handle(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? item.iImage : -1;
+}
+
+int TListView::FindRow(const std::wstring& caption) const
+{
+    const int count = RowCount();
+    for (int i = 0; i < count; ++i) {
+        if (Cell(i, 0) == caption) return i;
+    }
+    return -1;
+}
+
+std::vector<int> TListView::SelectedRows() const
+{
+    std::vector<int> rows;
+    int row = -1;
+    while ((row = static_cast<int>(::SendMessageW(Handle(), LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0) rows.push_back(row);
+    return rows;
+}
+
+int TListView::SelectedCount() const { return static_cast<int>(::SendMessageW(Handle(), LVM_GETSELECTEDCOUNT, 0, 0)); }
+
+void TListView::Select(int row, bool on)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = on ? LVIS_SELECTED : 0;
+    ::SendMessageW(Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void TListView::ClearSelection() { Select(-1, false); } // -1: every row
+
+int TListView::FocusedRow() const { return static_cast<int>(::SendMessageW(Handle(), LVM_GETNEXTITEM, -1, LVNI_FOCUSED)); }
+
+void TListView::SetFocusedRow(int row)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_FOCUSED;
+    item.state = LVIS_FOCUSED;
+    ::SendMessageW(Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void TListView::SetImageList(HIMAGELIST smallImages)
+{
+    ::SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages));
+}
+
+void TListView::SetColours(COLORREF text, std::optional<COLORREF> background)
+{
+    ::SendMessageW(Handle(), LVM_SETTEXTCOLOR, 0, text);
+    if (background) {
+        ::SendMessageW(Handle(), LVM_SETBKCOLOR, 0, *background);
+        ::SendMessageW(Handle(), LVM_SETTEXTBKCOLOR, 0, *background);
+    }
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TListView::SetAutoSort(bool on)
+{
+    autoSort_ = on;
+    if (on) SortByCaption();
+}
+
+void TListView::SortByCaption()
+{
+    Sort([](const TListRow& a, const TListRow& b) { return CompareCaptions(a.cells.front(), b.cells.front()) < 0; });
+}
+
+void TListView::Sort(const std::function<bool(const TListRow& a, const TListRow& b)>& less)
+{
+    // Rewrites the rows in their new order instead of LVM_SORTITEMSEX, whose item indices shift
+    // while it sorts.
+    struct Entry {
+        TListRow row;
+        int image;
+        UINT state;
+    };
+    const int count = RowCount();
+    const int columns = std::max(ColumnCount(), 1);
+    constexpr UINT kMovingState = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Entry e{{{}, Data(i)}, Image(i), static_cast<UINT>(::SendMessageW(Handle(), LVM_GETITEMSTATE, i, kMovingState))};
+        for (int c = 0; c < columns; ++c) e.row.cells.push_back(Cell(i, c));
+        entries.push_back(std::move(e));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return less(a.row, b.row); });
+    BeginUpdate();
+    for (int i = 0; i < count; ++i) {
+        const Entry& e = entries[static_cast<size_t>(i)];
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE | LVIF_STATE;
+        item.iItem = i;
+        item.pszText = const_cast<wchar_t*>(e.row.cells[0].c_str());
+        item.lParam = e.row.data;
+        item.iImage = e.image;
+        item.state = e.state;
+        item.stateMask = kMovingState;
+        ::SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        for (int c = 1; c < columns; ++c) {
+            LVITEMW sub{};
+            sub.iSubItem = c;
+            sub.pszText = const_cast<wchar_t*>(e.row.cells[static_cast<size_t>(c)].c_str());
+            ::SendMessageW(Handle(), LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&sub));
+        }
+    }
+    EndUpdate();
+}
+
+void TListView::ApplyLook(HDC dc, const TCellLook& look, NMLVCUSTOMDRAW* draw)
+{
+    draw->clrText = look.text;
+    draw->clrTextBk = look.background;
+    HFONT regular = reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
+    ::SelectObject(dc, look.bold ? theme::BoldFont() : (regular ? regular : theme::DefaultFont()));
+}
+
+LRESULT TListView::HandleCustomDraw(NMHDR* header)
+{
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+    if (!drawHook_ || header->hwndFrom != Handle()) return CDRF_DODEFAULT;
+    const DWORD stage = draw->nmcd.dwDrawStage;
+    if (stage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (stage != CDDS_ITEMPREPAINT && stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) return CDRF_DODEFAULT;
+
+    TCellLook look;
+    look.row = static_cast<int>(draw->nmcd.dwItemSpec);
+    // The row stage stands for the caption; some list versions send no sub-item stage for it.
+    look.column = (stage & CDDS_SUBITEM) ? draw->iSubItem : 0;
+    look.data = draw->nmcd.lItemlParam;
+    look.text = static_cast<COLORREF>(::SendMessageW(Handle(), LVM_GETTEXTCOLOR, 0, 0));
+    look.background = static_cast<COLORREF>(::SendMessageW(Handle(), LVM_GETTEXTBKCOLOR, 0, 0));
+    auto hook = drawHook_;
+    hook(look);
+    ApplyLook(draw->nmcd.hdc, look, draw);
+    return (stage & CDDS_SUBITEM) ? CDRF_NEWFONT : (CDRF_NEWFONT | CDRF_NOTIFYSUBITEMDRAW);
+}
+
+// --- Check list -----------------------------------------------------------------------------------
+
+void TCheckList::Create(HWND parent, UINT id, const TBounds& bounds)
+{
+    TListViewStyle style;
+    style.multiSelect = false;
+    style.header = false;
+    style.border = true;
+    style.showSelectionAlways = false;
+    CreateList(parent, id, bounds, style, LVS_EX_CHECKBOXES);
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    AddColumn(L"", client.right - ::GetSystemMetrics(SM_CXVSCROLL));
+}
+
+int TCheckList::Add(const std::wstring& text)
+{
+    const int row = InsertRow(RowCount(), {text});
+    if (row >= 0) SetChecked(row, false);
+    return row;
+}
+
+bool TCheckList::Checked(int row) const
+{
+    const auto state = static_cast<UINT>(::SendMessageW(Handle(), LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));
+    return (state >> kStateImageShift) == 2;
+}
+
+void TCheckList::SetChecked(int row, bool on)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(on ? 2 : 1);
+    ::SendMessageW(Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+// --- Tree view ------------------------------------------------------------------------------------
+
+void TTreeView::Create(HWND parent, UINT id, const TBounds& bounds, TTreeStyle style) { CreateTree(parent, id, bounds, style); }
+
+void TTreeView::CreateTree(HWND parent, UINT id, const TBounds& bounds, TTreeStyle style)
+{
+    DWORD s = WS_VISIBLE | WS_TABSTOP;
+    if (style.buttons) s |= TVS_HASBUTTONS;
+    if (style.lines) s |= TVS_HASLINES;
+    if (style.linesAtRoot) s |= TVS_LINESATROOT;
+    if (style.showSelectionAlways) s |= TVS_SHOWSELALWAYS;
+    CreateControl(parent, id, WC_TREEVIEWW, s, style.border ? WS_EX_CLIENTEDGE : 0, bounds);
+}
+
+HTREEITEM TTreeView::AddItem(HTREEITEM parent, const std::wstring& text, int image, int selectedImage, LPARAM data,
+                             HTREEITEM after)
+{
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent ? parent : TVI_ROOT;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<wchar_t*>(text.c_str());
+    insert.item.lParam = data;
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = selectedImage < 0 ? image : selectedImage;
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+void TTreeView::DeleteItem(HTREEITEM item) { ::SendMessageW(Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)); }
+
+void TTreeView::DeleteChildren(HTREEITEM item)
+{
+    while (HTREEITEM child = FirstChild(item)) DeleteItem(child);
+}
+
+void TTreeView::Clear() { ::SendMessageW(Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); }
+
+int TTreeView::Count() const { return static_cast<int>(::SendMessageW(Handle(), TVM_GETCOUNT, 0, 0)); }
+
+std::wstring TTreeView::ItemText(HTREEITEM item) const
+{
+    for (size_t size = 256; size <= 65536; size *= 4) {
+        std::wstring text(size, L'\0');
+        TVITEMW tv{};
+        tv.mask = TVIF_TEXT | TVIF_HANDLE;
+        tv.hItem = item;
+        tv.pszText = text.data();
+        tv.cchTextMax = static_cast<int>(size);
+        if (!::SendMessageW(Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv))) return {};
+        const size_t length = wcsnlen(text.c_str(), size);
+        if (length < size - 1) {
+            text.resize(length);
+            return text;
+        }
+    }
+    return {};
+}
+
+void TTreeView::SetItemText(HTREEITEM item, const std::wstring& text)
+{
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.pszText = const_cast<wchar_t*>(text.c_str());
+    ::SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+}
+
+LPARAM TTreeView::ItemData(HTREEITEM item) const
+{
+    TVITEMW tv{};
+    tv.mask = TVIF_PARAM | TVIF_HANDLE;
+    tv.hItem = item;
+    return ::SendMessageW(Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv)) ? tv.lParam : 0;
+}
+
+void TTreeView::SetItemData(HTREEITEM item, LPARAM data)
+{
+    TVITEMW tv{};
+    tv.mask = TVIF_PARAM | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.lParam = data;
+    ::SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+}
+
+void TTreeView::SetItemImages(HTREEITEM item, int image, int selectedImage)
+{
+    TVITEMW tv{};
+    tv.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.iImage = image;
+    tv.iSelectedImage = selectedImage;
+    ::SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+}
+
+HTREEITEM TTreeView::Parent(HTREEITEM item) const
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item)));
+}
+
+HTREEITEM TTreeView::FirstChild(HTREEITEM item) const
+{
+    if (!item) return reinterpret_cast<HTREEITEM>(::SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+}
+
+HTREEITEM TTreeView::NextSibling(HTREEITEM item) const
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+}
+
+std::vector<HTREEITEM> TTreeView::Children(HTREEITEM item) const
+{
+    std::vector<HTREEITEM> children;
+    for (HTREEITEM child = FirstChild(item); child; child = NextSibling(child)) children.push_back(child);
+    return children;
+}
+
+int TTreeView::Level(HTREEITEM item) const
+{
+    int level = 0;
+    for (HTREEITEM p = Parent(item); p; p = Parent(p)) ++level;
+    return level;
+}
+
+void TTreeView::SetHasChildren(HTREEITEM item, bool on)
+{
+    TVITEMW tv{};
+    tv.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.cChildren = on ? 1 : 0;
+    ::SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+}
+
+void TTreeView::Expand(HTREEITEM item) { ::SendMessageW(Handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item)); }
+
+void TTreeView::Collapse(HTREEITEM item) { ::SendMessageW(Handle(), TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(item)); }
+
+bool TTreeView::Expanded(HTREEITEM item) const { return (ItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
+
+void TTreeView::CollapseReset(HTREEITEM item)
+{
+    ::SendMessageW(Handle(), TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(item));
+    DeleteChildren(item); // in case the tree kept any
+}
+
+UINT TTreeView::ItemState(HTREEITEM item, UINT mask) const
+{
+    return static_cast<UINT>(::SendMessageW(Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
+}
+
+HTREEITEM TTreeView::Selected() const
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+void TTreeView::Select(HTREEITEM item) { ::SendMessageW(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)); }
+
+void TTreeView::EnsureVisible(HTREEITEM item) { ::SendMessageW(Handle(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)); }
+
+void TTreeView::SetImageList(HIMAGELIST images)
+{
+    ::SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+}
+
+void TTreeView::SetIndent(int pixels) { ::SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(pixels), 0); }
+
+void TTreeView::SetItemHeight(int pixels) { ::SendMessageW(Handle(), TVM_SETITEMHEIGHT, static_cast<WPARAM>(pixels), 0); }
+
+void TTreeView::SetColours(COLORREF text, std::optional<COLORREF> background)
+{
+    ::SendMessageW(Handle(), TVM_SETTEXTCOLOR, 0, text);
+    if (background) ::SendMessageW(Handle(), TVM_SETBKCOLOR, 0, *background);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+HTREEITEM TTreeView::NotifiedItem(const NMHDR* header)
+{
+    const auto* tv = reinterpret_cast<const NMTREEVIEWW*>(header);
+    return header->code == TVN_DELETEITEMW ? tv->itemOld.hItem : tv->itemNew.hItem;
+}
+
+UINT TTreeView::NotifiedAction(const NMHDR* header) { return reinterpret_cast<const NMTREEVIEWW*>(header)->action; }
+
+// --- Check-box tree -------------------------------------------------------------------------------
+
+void TCheckTree::Create(HWND parent, UINT id, const TBounds& bounds, TTreeStyle style)
+{
+    CreateTree(parent, id, bounds, style);
+    // The check boxes must be switched on after creation, before any item exists.
+    const LONG_PTR s = ::GetWindowLongPtrW(Handle(), GWL_STYLE);
+    ::SetWindowLongPtrW(Handle(), GWL_STYLE, s | TVS_CHECKBOXES);
+}
+
+// State picture 0: no box, 1: empty box, 2: ticked box.
+void TCheckTree::SetStateImage(HTREEITEM item, UINT index)
+{
+    TVITEMW tv{};
+    tv.mask = TVIF_STATE | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.stateMask = TVIS_STATEIMAGEMASK;
+    tv.state = INDEXTOSTATEIMAGEMASK(index);
+    ::SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+}
+
+void TCheckTree::SetHasCheckBox(HTREEITEM item, bool on) { SetStateImage(item, on ? 1 : 0); }
+
+bool TCheckTree::HasCheckBox(HTREEITEM item) const { return (ItemState(item, TVIS_STATEIMAGEMASK) >> kStateImageShift) != 0; }
+
+bool TCheckTree::Checked(HTREEITEM item) const { return (ItemState(item, TVIS_STATEIMAGEMASK) >> kStateImageShift) == 2; }
+
+void TCheckTree::SetChecked(HTREEITEM item, bool on) { SetStateImage(item, on ? 2 : 1); }
+
+std::vector<HTREEITEM> TCheckTree::CheckedItems() const
+{
+    std::vector<HTREEITEM> items;
+    CollectChecked(FirstChild(nullptr), items);
+    return items;
+}
+
+void TCheckTree::CollectChecked(HTREEITEM first, std::vector<HTREEITEM>& out) const
+{
+    for (HTREEITEM item = first; item; item = NextSibling(item)) {
+        if (Checked(item)) out.push_back(item);
+        CollectChecked(FirstChild(item), out);
+    }
+}
+
+bool TCheckTree::ItemExists(HTREEITEM item) const
+{
+    TVITEMW tv{};
+    tv.mask = TVIF_HANDLE | TVIF_STATE;
+    tv.hItem = item;
+    tv.stateMask = TVIS_STATEIMAGEMASK;
+    return ::SendMessageW(Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv)) != 0;
+}
+
+std::optional<LRESULT> TCheckTree::ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // The tree toggles a box on a click on it or on the space key, at different moments in
+    // different comctl32 versions: compare the box of the item concerned before and after the
+    // message instead of guessing when it happens.
+    HTREEITEM item = nullptr;
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: {
+        TVHITTESTINFO hit{};
+        hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        item = reinterpret_cast<HTREEITEM>(::SendMessageW(hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        if (!(hit.flags & TVHT_ONITEMSTATEICON)) item = nullptr;
+        break;
+    }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        if (wParam == VK_SPACE) {
+            item = Selected();
+            // Space on an item without a box would give it one.
+            if (item && !HasCheckBox(item)) return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!item) return std::nullopt;
+    const bool before = Checked(item);
+    const LRESULT result = CallDefault(hwnd, msg, wParam, lParam);
+    if (ItemExists(item)) {
+        const bool after = Checked(item);
+        if (after != before && itemChecked_) {
+            auto handler = itemChecked_;
+            handler(item, after);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,193 @@
+#pragma once
+// List view (report mode), check list, tree view and check-box tree.
+//
+// Notifications arrive at the parent as WM_NOTIFY: the parent registers them with
+// TWindow::OnNotify and, for drawing, hands NM_CUSTOMDRAW to the list:
+//     OnNotify(kIdJobs, NM_CUSTOMDRAW, [this](NMHDR* h) { return jobs_.HandleCustomDraw(h); });
+// Picture lists are lent, never owned: the window keeps them (UniqueImageList) as long as the
+// control lives.
+#include "win/Controls.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class TAlign { Left, Centre, Right };
+
+struct TListViewStyle {
+    bool multiSelect = true;
+    bool fullRowSelect = true;
+    bool header = true;
+    bool border = false;
+    bool showSelectionAlways = true;
+};
+
+// What a draw hook may change for one cell before it is drawn. Column 0 is the row's caption.
+struct TCellLook {
+    int row = 0;
+    int column = 0;
+    LPARAM data = 0;
+    COLORREF text = 0;
+    COLORREF background = 0;
+    bool bold = false;
+};
+
+// One row as the sort sees it.
+struct TListRow {
+    std::vector<std::wstring> cells;
+    LPARAM data = 0;
+};
+
+class TListView : public TControl {
+public:
+    void Create(HWND parent, UINT id, const TBounds& bounds, TListViewStyle style = {});
+
+    void AddColumn(const std::wstring& caption, int width, TAlign align = TAlign::Left);
+    int ColumnCount() const;
+
+    // Adds a row (the caption first, then its sub-items) and returns its index. With automatic
+    // sorting the row goes to its place by caption, else to the end.
+    int AddRow(const std::vector<std::wstring>& cells, int image = -1, LPARAM data = 0);
+    int InsertRow(int index, const std::vector<std::wstring>& cells, int image = -1, LPARAM data = 0);
+    void DeleteRow(int row);
+    void Clear();
+    int RowCount() const;
+
+    std::wstring Cell(int row, int column) const;
+    // Changing a caption re-sorts a list with automatic sorting.
+    void SetCell(int row, int column, const std::wstring& text);
+    LPARAM Data(int row) const;
+    void SetData(int row, LPARAM data);
+    int Image(int row) const;
+    // The first row with exactly this caption, or -1.
+    int FindRow(const std::wstring& caption) const;
+
+    std::vector<int> SelectedRows() const; // in list order
+    int SelectedCount() const;
+    void Select(int row, bool on = true);
+    void ClearSelection();
+    int FocusedRow() const; // -1: none
+    void SetFocusedRow(int row);
+
+    void SetImageList(HIMAGELIST smallImages);
+    void SetColours(COLORREF text, std::optional<COLORREF> background) override;
+
+    // Keeps the rows in the order of their captions, compared as the user's locale sorts text.
+    void SetAutoSort(bool on);
+    bool AutoSort() const noexcept { return autoSort_; }
+    void SortByCaption();
+    // Stable sort with the caller's order; selection, focus, pictures and data move with their rows.
+    void Sort(const std::function<bool(const TListRow& a, const TListRow& b)>& less);
+
+    // Called before each cell is drawn; what it leaves in the look is used for that cell.
+    void SetDrawHook(std::function<void(TCellLook&)> hook) { drawHook_ = std::move(hook); }
+    // The answer to NM_CUSTOMDRAW of this list (forwarded by the parent).
+    LRESULT HandleCustomDraw(NMHDR* header);
+
+protected:
+    void CreateList(HWND parent, UINT id, const TBounds& bounds, TListViewStyle style, DWORD extraExStyle);
+
+private:
+    int SortedPlace(const std::wstring& caption) const;
+    void ApplyLook(HDC dc, const TCellLook& look, NMLVCUSTOMDRAW* draw);
+
+    bool autoSort_ = false;
+    std::function<void(TCellLook&)> drawHook_;
+};
+
+// A list of texts with a check box each. LVN_ITEMCHANGED reaches the parent when a box changes.
+class TCheckList : public TListView {
+public:
+    void Create(HWND parent, UINT id, const TBounds& bounds);
+    int Add(const std::wstring& text);
+    bool Checked(int row) const;
+    void SetChecked(int row, bool on);
+};
+
+struct TTreeStyle {
+    bool buttons = true;
+    bool lines = true;
+    bool linesAtRoot = true;
+    bool showSelectionAlways = true;
+    bool border = false;
+};
+
+class TTreeView : public TControl {
+public:
+    void Create(HWND parent, UINT id, const TBounds& bounds, TTreeStyle style = {});
+
+    // parent nullptr: a top-level item. Images -1: none.
+    HTREEITEM AddItem(HTREEITEM parent, const std::wstring& text, int image = -1, int selectedImage = -1,
+                      LPARAM data = 0, HTREEITEM after = TVI_LAST);
+    void DeleteItem(HTREEITEM item);
+    void DeleteChildren(HTREEITEM item);
+    void Clear();
+    int Count() const;
+
+    std::wstring ItemText(HTREEITEM item) const;
+    void SetItemText(HTREEITEM item, const std::wstring& text);
+    LPARAM ItemData(HTREEITEM item) const;
+    void SetItemData(HTREEITEM item, LPARAM data);
+    void SetItemImages(HTREEITEM item, int image, int selectedImage);
+
+    HTREEITEM Parent(HTREEITEM item) const;
+    HTREEITEM FirstChild(HTREEITEM item) const; // item nullptr: the first top-level item
+    HTREEITEM NextSibling(HTREEITEM item) const;
+    std::vector<HTREEITEM> Children(HTREEITEM item) const;
+    int Level(HTREEITEM item) const; // 0 for top-level items
+
+    // An expand button although no child exists yet: expanding then sends TVN_ITEMEXPANDING, and
+    // the parent adds the children there.
+    void SetHasChildren(HTREEITEM item, bool on);
+    void Expand(HTREEITEM item);
+    void Collapse(HTREEITEM item);
+    bool Expanded(HTREEITEM item) const;
+    // Deletes the children and forgets that the item was ever expanded. The tree sends
+    // TVN_ITEMEXPANDING for an item expanded by program only until its first expansion, so an
+    // item that is filled again must be reset this way.
+    void CollapseReset(HTREEITEM item);
+
+    HTREEITEM Selected() const;
+    void Select(HTREEITEM item); // sends TVN_SELCHANGED
+    void EnsureVisible(HTREEITEM item);
+
+    void SetImageList(HIMAGELIST images);
+    void SetIndent(int pixels);
+    void SetItemHeight(int pixels);
+    void SetColours(COLORREF text, std::optional<COLORREF> background) override;
+
+    // The item of TVN_ITEMEXPANDING(ED), TVN_SELCHANGING(ED) and TVN_DELETEITEM (the new one).
+    static HTREEITEM NotifiedItem(const NMHDR* header);
+    // TVE_EXPAND or TVE_COLLAPSE for the expansion notifications.
+    static UINT NotifiedAction(const NMHDR* header);
+
+protected:
+    void CreateTree(HWND parent, UINT id, const TBounds& bounds, TTreeStyle style);
+    UINT ItemState(HTREEITEM item, UINT mask) const;
+};
+
+// A tree whose items may carry a check box. Ticks made by the user raise OnItemChecked; ticks set
+// by program never do.
+class TCheckTree : public TTreeView {
+public:
+    void Create(HWND parent, UINT id, const TBounds& bounds, TTreeStyle style = {});
+
+    void SetHasCheckBox(HTREEITEM item, bool on);
+    bool HasCheckBox(HTREEITEM item) const;
+    bool Checked(HTREEITEM item) const;
+    void SetChecked(HTREEITEM item, bool on);
+    // Every ticked item, in display order (depth first).
+    std::vector<HTREEITEM> CheckedItems() const;
+
+    void OnItemChecked(std::function<void(HTREEITEM item, bool checked)> handler) { itemChecked_ = std::move(handler); }
+
+protected:
+    std::optional<LRESULT> ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void SetStateImage(HTREEITEM item, UINT index);
+    void CollectChecked(HTREEITEM first, std::vector<HTREEITEM>& out) const;
+    bool ItemExists(HTREEITEM item) const;
+
+    std::function<void(HTREEITEM, bool)> itemChecked_;
+};
