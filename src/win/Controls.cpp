@@ -34,8 +34,11 @@ std::optional<LRESULT> ControlColourMessage(UINT msg, WPARAM wParam, LPARAM lPar
     HWND hwnd = reinterpret_cast<HWND>(lParam);
     TControl* control = TControl::FromHandle(hwnd);
     if (!control) {
-        // The list of a combo box and the edit of a spin edit belong to their wrapper's colours too.
-        control = TControl::FromHandle(::GetParent(hwnd));
+        // The parts of a combo box (its list, or an edit it made itself) take the combo box's colours.
+        HWND parent = ::GetParent(hwnd);
+        wchar_t cls[16]{};
+        if (parent && ::GetClassNameW(parent, cls, 16) && ::lstrcmpiW(cls, WC_COMBOBOXW) == 0)
+            control = TControl::FromHandle(parent);
     }
     if (!control || (!control->textColour_ && !control->background_)) return std::nullopt;
     HDC dc = reinterpret_cast<HDC>(wParam);
