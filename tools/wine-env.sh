@@ -11,7 +11,7 @@ set -euo pipefail
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 
-cmd=${1:?command}; build=${2:?build dir}; shift 2
+cmd=${1:?command}; build=$(realpath -m "${2:?build dir}"); shift 2
 state="$build/wine-state"
 mkdir -p "$state"
 export WINEPREFIX="${TESSAREL_WINEPREFIX:-$build/wineprefix}"
@@ -23,7 +23,7 @@ start_xvfb() {
   local n
   for n in $(seq 90 190); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 9>&- &
     echo $! >"$state/xvfb.pid"
     for _ in $(seq 1 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n" >"$state/display"; return 0; }
@@ -38,19 +38,27 @@ start_xvfb() {
 ensure_locked() {
   if [ -z "${DISPLAY:-}" ]; then
     xvfb_alive || start_xvfb
+    export DISPLAY; DISPLAY=$(cat "$state/display")
   fi
   if [ ! -f "$WINEPREFIX/.tessarel-ready" ]; then
     rm -rf "$WINEPREFIX"
-    "$WINE64" wineboot -u >"$state/wineboot.log" 2>&1 || true
+    "$WINE64" wineboot -u >"$state/wineboot.log" 2>&1 9>&- || true
     # No window manager here: without this Wine waits about 2 s per destroyed window.
-    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 9>&-
     # A crash must fail the process at once instead of opening the debugger.
-    "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
-    "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
+    "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1 9>&-
+    "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1 9>&-
     [ -f "$WINEPREFIX/drive_c/windows/regedit.exe" ] || { echo "wine-env: prefix has no regedit.exe" >&2; exit 1; }
     touch "$WINEPREFIX/.tessarel-ready"
   fi
-  "$WINESERVER" -p 2>/dev/null || true
+  # Daemons must not inherit our output pipe or the lock: the caller waits for the pipe's end.
+  "$WINESERVER" -p >/dev/null 2>&1 9>&- || true
+  if [ ! -f "$state/services-started" ]; then
+    # Start the system services now, with their output in a log, so that they are not started
+    # later by a test program whose output pipe they would keep open.
+    "$WINE64" cmd /c exit >"$state/services.log" 2>&1 9>&- </dev/null || true
+    touch "$state/services-started"
+  fi
 }
 
 ensure() {
@@ -58,7 +66,7 @@ ensure() {
   flock 9
   ensure_locked
   flock -u 9
-  if [ -z "${DISPLAY:-}" ]; then export DISPLAY; DISPLAY=$(cat "$state/display"); fi
+  exec 9>&-
 }
 
 case "$cmd" in
@@ -69,7 +77,7 @@ case "$cmd" in
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -w 2>/dev/null || true
     if xvfb_alive; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; fi
-    rm -f "$state/xvfb.pid" "$state/display"
+    rm -f "$state/xvfb.pid" "$state/display" "$state/services-started"
     ;;
   *) echo "wine-env: unknown command $cmd" >&2; exit 2 ;;
 esac
