@@ -1,0 +1,35 @@
+#pragma once
+// The parts of the 64-bit editor launcher that need no Windows: the option check, the texts it
+// prints, where the editor's argument text begins in the raw command line, and whether the
+// editor is shown.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OptionCheck {
+    std::u16string error; // empty when every option is known
+    bool help = false;    // "-h" or "--help" was given (only meaningful when error is empty)
+};
+
+// `arguments` are the command-line arguments after the program name, as the run time splits them.
+// The only options are the short option "h" and the long option "help", which takes no value.
+OptionCheck CheckOptions(const std::vector<std::u16string>& arguments);
+
+// "Usage: <full path> -h" and a line break.
+std::u16string UsageText(std::u16string_view exeName);
+
+// The report of an error or an unexpected exception: there is no failure address, so it prints
+// as zeros, as wide as a pointer of the running program.
+std::u16string ExceptionReport(std::u16string_view errorText, std::size_t pointerBytes = sizeof(void*));
+
+// The editor's argument text: the raw command line without the launcher's own path (of length
+// `exeNameLength`, plus its two quotes when the line begins with one). The blank after the path
+// is kept. Callers must start the launcher by its full module path for this cut to be right.
+std::u16string ArgumentText(std::u16string_view commandLine, std::size_t exeNameLength);
+
+// Show commands of the editor's window: an export ("/e", case-sensitive, anywhere in the text)
+// runs hidden, anything else (an import, no arguments) shown.
+constexpr int kShowHidden = 0; // SW_HIDE
+constexpr int kShowNormal = 5; // SW_SHOW
+int EditorShowCommand(std::u16string_view argumentText);
