@@ -191,10 +191,12 @@ RegFile ReadRegFile(const std::wstring& path)
     return file;
 }
 
+// Wine reuses process ids quickly, so the id alone does not keep names apart between runs.
 std::wstring Unique(const wchar_t* stem)
 {
     static std::atomic<unsigned> counter{0};
-    return stem + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+    return stem + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount64()) + L"-" +
+           std::to_wstring(++counter);
 }
 
 // A throw-away key below HKCU\Software\TessarelTest and a throw-away folder in the temporary
@@ -217,8 +219,14 @@ protected:
     {
         key_.reset();
         ::RegDeleteTreeW(HKEY_CURRENT_USER, keyBelowHkcu_.c_str());
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
+        // The folder was the working directory of the processes just started; the system may
+        // hold it for a moment after they have ended.
+        for (int i = 0; i < 50; ++i) {
+            std::error_code error;
+            std::filesystem::remove_all(std::filesystem::path(folder_), error);
+            if (!std::filesystem::exists(std::filesystem::path(folder_), error)) break;
+            ::Sleep(100);
+        }
     }
 
     std::wstring KeyPath(const std::wstring& sub = L"") const
@@ -317,6 +325,40 @@ TEST_F(LauncherFixture, MissingKeyLeavesNoFileAndStillEndsWithZero)
     const LauncherRun run = Run(CommandLine(L"/e " + Quoted(target) + L" " + Quoted(KeyPath(L"gibt es nicht"))));
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_FALSE(FileExists(target));
+}
+
+// Without arguments the editor opens its window, and the launcher stays until the user has
+// closed it.
+TEST_F(LauncherFixture, NoArgumentsShowsTheEditorAndWaitsUntilItIsClosed)
+{
+    ASSERT_EQ(::FindWindowW(L"RegEdit_RegEdit", nullptr), nullptr) << "an editor window is already open";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring commandLine = Quoted(LauncherPath());
+    ASSERT_TRUE(::CreateProcessW(LauncherPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                 nullptr, folder_.c_str(), &startup, &info));
+    UniqueKernelHandle launcher(info.hProcess), thread(info.hThread);
+
+    // Shown, not merely created: the window exists a moment before it becomes visible.
+    HWND editor = nullptr;
+    for (int i = 0; i < 300; ++i) {
+        editor = ::FindWindowW(L"RegEdit_RegEdit", nullptr);
+        if (editor && ::IsWindowVisible(editor)) break;
+        ::Sleep(100);
+    }
+    if (!editor) ::TerminateProcess(launcher.get(), 1);
+    ASSERT_NE(editor, nullptr) << "no editor window within 30 s";
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    ::Sleep(300);
+    EXPECT_EQ(::WaitForSingleObject(launcher.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "ended before the editor";
+
+    ::PostMessageW(editor, WM_CLOSE, 0, 0);
+    ASSERT_EQ(::WaitForSingleObject(launcher.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(launcher.get(), &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(::FindWindowW(L"RegEdit_RegEdit", nullptr), nullptr);
 }
 
 TEST_F(LauncherFixture, ImportCommandLineImportsTheFile)
