@@ -10,7 +10,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -23,12 +22,12 @@ std::wstring ModuleFileName()
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
         const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), size);
-        if (length == 0) throw std::runtime_error("GetModuleFileNameW failed");
+        if (length == 0) throw Exception(u"Der Pfad des Programms konnte nicht ermittelt werden.");
         if (length < size) {
             buffer.resize(length);
             return buffer;
         }
-        if (buffer.size() >= 0x10000) throw std::runtime_error("module path too long");
+        if (buffer.size() >= 0x10000) throw Exception(u"Der Pfad des Programms ist zu lang.");
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -63,7 +62,7 @@ std::vector<std::u16string> SplitArguments(const std::wstring& commandLine)
 {
     int count = 0;
     UniqueLocal memory(reinterpret_cast<HLOCAL>(::CommandLineToArgvW(commandLine.c_str(), &count)));
-    if (!memory) throw std::runtime_error("CommandLineToArgvW failed");
+    if (!memory) throw Exception(u"Die Befehlszeile konnte nicht zerlegt werden.");
     const auto argv = reinterpret_cast<LPWSTR*>(memory.get());
     std::vector<std::u16string> arguments;
     for (int i = 1; i < count; ++i) arguments.push_back(ToU16(argv[i]));
