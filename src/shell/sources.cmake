@@ -1,3 +1,7 @@
 list(APPEND TK_PORTABLE_SOURCES
   shell/ShellRules.cpp
 )
+list(APPEND TK_WIN_SOURCES
+  shell/Clock.cpp
+  shell/SettingsStore.cpp
+)

@@ -129,6 +129,13 @@ std::wstring TToolBar::Hint(UINT id) const
 std::optional<LRESULT> TToolBar::ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd != Handle()) return std::nullopt;
+    if (msg == WM_ERASEBKGND) {
+        // The bar may be taller than its band; Wine's band bar leaves the rest unpainted.
+        RECT r{};
+        ::GetClientRect(hwnd, &r);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &r, ::GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
     if (msg == WM_COMMAND) {
         // Button clicks and the notifications of controls placed on the bar belong to the window.
         return ::SendMessageW(::GetParent(hwnd), msg, wParam, lParam);

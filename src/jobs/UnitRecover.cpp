@@ -1,0 +1,6 @@
+#include "jobs/UnitRecover.h"
+
+void TFormRecover::Create(HWND owner)
+{
+    CreateForm(L"TFormRecover", owner);
+}

@@ -1,0 +1,3 @@
+list(APPEND TK_WIN_SOURCES
+  jobs/UnitRecover.cpp
+)

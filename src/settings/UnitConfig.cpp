@@ -1,0 +1,6 @@
+#include "settings/UnitConfig.h"
+
+void TFormConfig::Create(HWND owner)
+{
+    CreateForm(L"TFormConfig", owner);
+}

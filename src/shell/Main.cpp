@@ -1,0 +1,62 @@
+// Entry point of the main program: the single-instance rule, the program's windows in their
+// order, the message loop, and what is saved at the end.
+#include "export/UnitProgress.h"
+#include "jobs/UnitRecover.h"
+#include "settings/UnitConfig.h"
+#include "settings/UnitInfo.h"
+#include "shell/UnitMain.h"
+#include "update/UnitUpdate.h"
+#include "win/Application.h"
+#include "win/ErrorReporter.h"
+#include "win/Handle.h"
+#include "wizard/UnitKeys.h"
+#include "wizard/UnitWizard.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    // One copy per logon: the mutex stays open until the process ends.
+    UniqueKernelHandle mutex(::CreateMutexW(nullptr, TRUE, L"Tessarel"));
+    const bool alreadyRunning = ::GetLastError() == ERROR_ALREADY_EXISTS;
+
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_PROGRESS_CLASS |
+                                              ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&icc);
+
+    TApplication application;
+    TFormMain main(alreadyRunning);
+    TFormWizard wizard;
+    TFormKeys keys;
+    TFormProgress progress;
+    TFormRecover recover;
+    TFormInfo info;
+    TFormConfig config;
+    TFormUpdate update;
+    try {
+        main.Create();
+        wizard.Create(main.Handle());
+        keys.Create(main.Handle());
+        progress.Create(main.Handle());
+        recover.Create(main.Handle());
+        info.Create(main.Handle());
+        config.Create(main.Handle());
+        update.Create(main.Handle());
+        main.SetCompanions({&wizard, &keys, &progress, &recover, &info, &config, &update});
+    } catch (...) {
+        ReportException(std::current_exception());
+        return 1;
+    }
+
+    application.Run();
+
+    try {
+        if (main.Handle()) main.FormDestroy();
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
+    ::CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,131 @@
+#include "shell/SettingsStore.h"
+
+#include "registry/RegistryEx.h"
+#include "shell/RegistryNames.h"
+#include "win/WinText.h"
+
+namespace {
+// Writers open the program key with creation; should that fail, the write that follows raises
+// the accessor's error.
+void OpenForWriting(TRegistry& reg) { reg.OpenKey(regnames::kProgramKey, true); }
+
+template <typename T, typename Read>
+std::optional<T> ReadOptional(const wchar_t* name, Read read)
+{
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(regnames::kProgramKey) || !reg.ValueExists(name)) return std::nullopt;
+    return read(reg, name);
+}
+
+bool ReadBoolOr(const wchar_t* name, bool fallback)
+{
+    return ReadOptional<bool>(name, [](TRegistry& r, const wchar_t* n) { return r.ReadBool(n); }).value_or(fallback);
+}
+
+int ReadIntOr(const wchar_t* name, int fallback)
+{
+    return ReadOptional<int>(name, [](TRegistry& r, const wchar_t* n) { return r.ReadInteger(n); }).value_or(fallback);
+}
+
+void WriteBool(const wchar_t* name, bool value)
+{
+    TRegistry reg;
+    OpenForWriting(reg);
+    reg.WriteBool(name, value);
+}
+
+void WriteInt(const wchar_t* name, int value)
+{
+    TRegistry reg;
+    OpenForWriting(reg);
+    reg.WriteInteger(name, value);
+}
+} // namespace
+
+bool TSettingsStore::StartWithWindows() { return ReadBoolOr(regnames::kStartWithWindows, true); }
+void TSettingsStore::SetStartWithWindows(bool value) { WriteBool(regnames::kStartWithWindows, value); }
+bool TSettingsStore::MinimizeToTray() { return ReadBoolOr(regnames::kMinimizeToTray, false); }
+void TSettingsStore::SetMinimizeToTray(bool value) { WriteBool(regnames::kMinimizeToTray, value); }
+bool TSettingsStore::AutoUpdate() { return ReadBoolOr(regnames::kAutoUpdate, true); }
+void TSettingsStore::SetAutoUpdate(bool value) { WriteBool(regnames::kAutoUpdate, value); }
+bool TSettingsStore::SavePosition() { return ReadBoolOr(regnames::kSavePosition, false); }
+void TSettingsStore::SetSavePosition(bool value) { WriteBool(regnames::kSavePosition, value); }
+int TSettingsStore::WindowState() { return ReadIntOr(regnames::kWindowState, 1); }
+void TSettingsStore::SetWindowState(int value) { WriteInt(regnames::kWindowState, value); }
+int TSettingsStore::DefaultMode() { return ReadIntOr(regnames::kDefaultMode, 1); }
+void TSettingsStore::SetDefaultMode(int value) { WriteInt(regnames::kDefaultMode, value); }
+
+std::optional<std::int32_t> TSettingsStore::Handle()
+{
+    return ReadOptional<std::int32_t>(regnames::kHandle, [](TRegistry& r, const wchar_t* n) { return r.ReadInteger(n); });
+}
+
+void TSettingsStore::SetHandle(std::int32_t value) { WriteInt(regnames::kHandle, value); }
+
+std::optional<std::wstring> TSettingsStore::LastKey()
+{
+    return ReadOptional<std::wstring>(regnames::kLastKey, [](TRegistry& r, const wchar_t* n) { return r.ReadString(n); });
+}
+
+void TSettingsStore::SetLastKey(const std::wstring& value)
+{
+    TRegistry reg;
+    OpenForWriting(reg);
+    reg.WriteString(regnames::kLastKey, value);
+}
+
+StoredWindowSettings TSettingsStore::WindowSettings()
+{
+    StoredWindowSettings s;
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(regnames::kProgramKey)) return s;
+    auto boolean = [&](const wchar_t* name, std::optional<bool>& out) {
+        if (reg.ValueExists(name)) out = reg.ReadBool(name);
+    };
+    auto integer = [&](const wchar_t* name, std::optional<int>& out) {
+        if (reg.ValueExists(name)) out = reg.ReadInteger(name);
+    };
+    boolean(regnames::kSavePosition, s.SavePosition);
+    boolean(regnames::kMaximized, s.Maximized);
+    boolean(regnames::kMinimizeToTray, s.MinimizeToTray);
+    integer(regnames::kLeft, s.Left);
+    integer(regnames::kTop, s.Top);
+    integer(regnames::kWidth, s.Width);
+    integer(regnames::kHeight, s.Height);
+    return s;
+}
+
+void TSettingsStore::SaveWindowBounds(int left, int top, int width, int height, bool maximized)
+{
+    TRegistry reg;
+    OpenForWriting(reg);
+    reg.WriteInteger(regnames::kLeft, left);
+    reg.WriteInteger(regnames::kTop, top);
+    reg.WriteInteger(regnames::kWidth, width);
+    reg.WriteInteger(regnames::kHeight, height);
+    reg.WriteBool(regnames::kMaximized, maximized);
+}
+
+std::vector<std::wstring> TSettingsStore::History()
+{
+    TRegistry reg;
+    std::vector<std::wstring> list;
+    if (!reg.OpenKeyReadOnly(regnames::kHistoryKey)) return list;
+    for (const auto& entry : LoadHistory([&](const std::u16string& name) -> std::optional<std::u16string> {
+             const std::wstring n = ToWide(name);
+             if (!reg.ValueExists(n)) return std::nullopt;
+             return ToU16(reg.ReadString(n));
+         }))
+        list.push_back(ToWide(entry));
+    return list;
+}
+
+void TSettingsStore::SaveHistory(const std::vector<std::wstring>& list)
+{
+    TRegistry reg;
+    reg.DeleteKey(regnames::kHistoryKey);
+    reg.OpenKey(regnames::kHistoryKey, true);
+    std::vector<std::u16string> entries;
+    for (const auto& e : list) entries.push_back(ToU16(e));
+    for (const auto& [name, value] : HistoryToStore(entries)) reg.WriteString(ToWide(name), ToWide(value));
+}

@@ -1,0 +1,393 @@
+#include "shell/UnitMain.h"
+
+#include "export/UnitProgress.h"
+#include "jobs/UnitRecover.h"
+#include "settings/UnitConfig.h"
+#include "settings/UnitInfo.h"
+#include "shell/Clock.h"
+#include "shell/SettingsStore.h"
+#include "shell/ShellRules.h"
+#include "update/UnitUpdate.h"
+#include "win/Application.h"
+#include "win/Paths.h"
+#include "win/Resources.h"
+#include "win/Theme.h"
+#include "win/TrayIcon.h"
+#include "win/WinText.h"
+#include "wizard/UnitKeys.h"
+#include "wizard/UnitWizard.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr int kClientWidth = 784;
+constexpr int kClientHeight = 562;
+constexpr int kMinWidth = 800;
+constexpr int kMinHeight = 600;
+constexpr int kBrowserBarHeight = 42;
+constexpr int kJobPanelHeight = 160;
+constexpr int kJobBarHeight = 40;
+constexpr int kSplitterWidth = 4;
+constexpr int kSplitterDefault = 260;
+
+std::vector<TMenuItem> MainMenu()
+{
+    TMenuItem assistant{L"&Key-Assistent", TFormMain::kMenuKeyAssistent};
+    assistant.subMenu = true; // filled with the catalogue's programs
+    return {
+        {L"&Programm", 0, {{L"&Minimieren", TFormMain::kMenuProgrammMinimieren}, {L"&Beenden", TFormMain::kMenuProgrammBeenden}}},
+        {L"&Einstellungen", 0, {{L"&Einstellungen", TFormMain::kMenuEinstellungen}}},
+        assistant,
+        {L"&Aktualisierung", TFormMain::kMenuAktualisierung},
+        {L"&Hilfe", 0, {{L"&Hilfe", TFormMain::kMenuHilfeHilfe}, {L"&Info", TFormMain::kMenuHilfeInfo}}},
+    };
+}
+} // namespace
+
+TFormMain::TFormMain(bool alreadyRunning) : alreadyRunning_(alreadyRunning) {}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::Create()
+{
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    RECT r{0, 0, kClientWidth, kClientHeight};
+    ::AdjustWindowRectEx(&r, style, TRUE, 0);
+    HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
+    CreateHandle(L"TFormMain", 0, style, L"Tessarel", CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
+                 nullptr, BuildMenuBar(MainMenu()).release(), icon);
+    CenterOver(nullptr);
+    SetKeyPreview(true);
+    TApplication::Instance().AddForm(this);
+    TimerTime = std::make_unique<TTimer>(*this, kTimerTime, 1000, [this] { TimerTimeTimer(); });
+    TimerBackup = std::make_unique<TTimer>(*this, kTimerBackup, 60000, [] {});
+    CreateControls();
+    CreateTrayIcon();
+
+    OnCommand(kMenuProgrammMinimieren, [this] { MenuProgrammMinimierenExecute(); });
+    OnCommand(kMenuProgrammBeenden, [this] { MenuProgrammBeendenExecute(); });
+    OnCommand(kMenuHilfeHilfe, [this] { MenuHilfeHilfeExecute(); });
+    OnCommand(kMenuHilfeInfo, [this] { MenuHilfeInfoExecute(); });
+
+    FormCreate();
+    if (!TApplication::Instance().Terminated()) ActionMainMenuBarMainControlCreated();
+}
+
+void TFormMain::CreateControls()
+{
+    HWND self = Handle();
+    CoolBarMain.Create(self, kCoolBarMain, {0, 0, kClientWidth, kBrowserBarHeight}, nullptr, 100, 35,
+                       {{kSpeedButtonRegRefresh, L"Aktualisieren", -1, L"Aktualisiert die Anzeige der Registry-Keys.", 100},
+                        {kSpeedButtonRegImport, L"Importieren", -1, L"", 100},
+                        {kSpeedButtonRegGoTo, L"GoTo", -1, L"Öffnet den ausgewählten Registry-Key.", 566}});
+    FlatComboBoxAddress.Create(self, kComboAddress, {0, 0, 495, 21}, TComboKind::DropDown);
+    FlatComboBoxAddress.SetText(L"Arbeitsplatz");
+    FlatComboBoxAddress.SetColours(theme::kBlue, theme::kWhite);
+
+    TreeViewReg.Create(self, kTreeReg, {});
+    TreeViewReg.SetIndent(19);
+    TreeViewReg.SetColours(theme::kBlue, theme::kWhite);
+    SplitterReg.Create(self, kSplitter, {kSplitterDefault, 0, kSplitterWidth, 10});
+    SplitterReg.SetLimits(50, 50);
+    SplitterReg.OnMoved([this](int) { LayoutControls(); });
+    ListViewReg.Create(self, kListReg, {}, TListViewStyle{false});
+    ListViewReg.SetColours(theme::kBlue, theme::kWhite);
+    ListViewReg.AddColumn(L"Name", 150);
+    ListViewReg.AddColumn(L"Typ", 80);
+    ListViewReg.AddColumn(L"Wert", 150);
+
+    CoolBarJobs.Create(self, kCoolBarJobs, {0, 0, kClientWidth, kJobBarHeight}, nullptr, 135, 35,
+                       {{kSpeedButtonJobsNew, L"Auftrag erstellen", -1, L"Erstellt einen neuen Auftrag."},
+                        {kSpeedButtonJobsEdit, L"Auftrag bearbeiten", -1, L"Bearbeitet den ausgewählten Auftrag."},
+                        {kSpeedButtonJobsDelete, L"Auftrag löschen", -1, L"Löscht ausgewählte Aufträge."},
+                        {kSpeedButtonJobsExecute, L"Auftrag durchführen", -1, L"Führt die ausgewählten Aufträge durch."}});
+    ListViewJobs.Create(self, kListJobs, {});
+    ListViewJobs.SetColours(theme::kBlue, theme::kCream);
+    ListViewJobs.AddColumn(L"Auftragsname", 308);
+    ListViewJobs.AddColumn(L"Nächste Sicherung", 150, TAlign::Centre);
+
+    StatusBar.Create(self, kStatusBar);
+    StatusBar.SetPanels({250, -1});
+    LayoutControls();
+}
+
+void TFormMain::CreateTrayIcon()
+{
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    CoolTrayIconMain = std::make_unique<TTrayIcon>();
+    CoolTrayIconMain->SetIcon(static_cast<HICON>(
+        ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, 16, 16, LR_SHARED)));
+    CoolTrayIconMain->SetHint(L"Tessarel");
+    std::vector<HICON> frames;
+    for (int i = 0; i < IDI_TRAY_COUNT; ++i) {
+        if (HICON frame = static_cast<HICON>(
+                ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, 16, 16, LR_SHARED)))
+            frames.push_back(frame);
+    }
+    CoolTrayIconMain->SetAnimation(std::move(frames));
+    CoolTrayIconMain->SetMenu({{L"&Anzeigen", kTrayAnzeigen},
+                               {L"&Minimieren", kTrayMinimieren},
+                               TMenuItem::Separator(),
+                               {L"&Beenden", kTrayBeenden},
+                               TMenuItem::Separator(),
+                               {L"&Info", kTrayInfo}});
+    CoolTrayIconMain->OnMenuCommand([this](UINT id) {
+        switch (id) {
+        case kTrayAnzeigen: Anzeigen1Click(); break;
+        case kTrayMinimieren: Minimieren1Click(); break;
+        case kTrayBeenden: Beenden1Click(); break;
+        case kTrayInfo: Info1Click(); break;
+        default: break;
+        }
+    });
+    CoolTrayIconMain->OnClick([this] { CoolTrayIconMainClick(); });
+}
+
+void TFormMain::LayoutControls()
+{
+    if (!StatusBar.Handle()) return;
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    StatusBar.Resize();
+    const int width = client.right;
+    const int jobTop = client.bottom - StatusBar.Bounds().height - kJobPanelHeight;
+    const int browserTop = kBrowserBarHeight;
+    const int browserHeight = std::max(0, jobTop - browserTop);
+    const int split = std::clamp(SplitterReg.Position(), 0, std::max(0, width - kSplitterWidth));
+
+    CoolBarMain.SetBounds({0, 0, width, kBrowserBarHeight});
+    // The address box lies on the "GoTo" button from 67 pixels after its left edge on, so that
+    // only the button's picture and caption show beside it.
+    const TBounds goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
+    FlatComboBoxAddress.SetBounds({goTo.x + 67, goTo.y + (goTo.height - 21) / 2, 495, 21});
+    ::SetWindowPos(FlatComboBoxAddress.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    TreeViewReg.SetBounds({0, browserTop, split, browserHeight});
+    ::MoveWindow(SplitterReg.Handle(), split, browserTop, kSplitterWidth, browserHeight, TRUE);
+    ListViewReg.SetBounds({split + kSplitterWidth, browserTop, std::max(0, width - split - kSplitterWidth), browserHeight});
+    CoolBarJobs.SetBounds({0, jobTop, width, kJobBarHeight});
+    ListViewJobs.SetBounds({0, jobTop + kJobBarHeight, width, kJobPanelHeight - kJobBarHeight});
+}
+
+void TFormMain::GetFileVersion(const std::wstring& FileName, int& Major1, int& Major2, int& Minor1, int& Minor2)
+{
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(FileName.c_str(), &ignored);
+    if (size == 0) return;
+    std::vector<unsigned char> data(size);
+    if (!::GetFileVersionInfoW(FileName.c_str(), 0, size, data.data())) return;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
+        length < sizeof(VS_FIXEDFILEINFO))
+        return;
+    Major1 = HIWORD(info->dwFileVersionMS);
+    Major2 = LOWORD(info->dwFileVersionMS);
+    Minor1 = HIWORD(info->dwFileVersionLS);
+    Minor2 = LOWORD(info->dwFileVersionLS);
+}
+
+void TFormMain::FormCreate()
+{
+    // A second copy wakes the first one and ends.
+    if (alreadyRunning_) {
+        if (auto handle = TSettingsStore::Handle())
+            ::PostMessageW(reinterpret_cast<HWND>(static_cast<INT_PTR>(*handle)), WM_TESSAREL_WAKEUP, 0, 0);
+        TApplication::Instance().Terminate();
+        return;
+    }
+
+    // Let the wake-up message through the privilege filter (an elevated copy would drop it);
+    // absent on older Windows, and any failure does not matter.
+    if (HMODULE user32 = ::GetModuleHandleW(L"user32.dll")) {
+        using Filter = BOOL(WINAPI*)(UINT, DWORD);
+        if (auto filter = reinterpret_cast<Filter>(reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilter"))))
+            filter(WM_TESSAREL_WAKEUP, 1 /* MSGFLT_ADD */);
+    }
+
+    AppDataDir = RoamingAppDataFolder() + L"\\Kestrava Software\\Tessarel\\";
+    ForceDirectories(AppDataDir + L"Restore\\");
+
+    FileVersion v;
+    GetFileVersion(ProgramFile(), v.Major1, v.Major2, v.Minor1, v.Minor2);
+    StatusBar.SetPanelText(0, ToWide(StatusVersionText(v)));
+
+    UpdateCheck = 0;
+    MyPath = ProgramFolder();
+    TimerTimeTimer();
+    TimerTime->SetEnabled(true);
+
+    AutoUpdate = TSettingsStore::AutoUpdate();
+    TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));
+
+    for (const auto& entry : TSettingsStore::History()) FlatComboBoxAddress.Add(entry);
+
+    CoolTrayIconMain->SetVisible(true);
+}
+
+void TFormMain::ActionMainMenuBarMainControlCreated()
+{
+    const RestorePlan plan = PlanRestore(TSettingsStore::WindowSettings());
+    if (plan.Maximize) {
+        ::ShowWindow(Handle(), plan.Show ? SW_SHOWMAXIMIZED : SW_HIDE);
+        if (!plan.Show) {
+            WINDOWPLACEMENT wp{sizeof(wp)};
+            ::GetWindowPlacement(Handle(), &wp);
+            wp.showCmd = SW_HIDE;
+            wp.flags |= WPF_RESTORETOMAXIMIZED;
+            ::SetWindowPlacement(Handle(), &wp);
+        }
+    } else if (plan.ApplyBounds) {
+        RECT r{};
+        ::GetWindowRect(Handle(), &r);
+        const int left = plan.Left.value_or(r.left);
+        const int top = plan.Top.value_or(r.top);
+        const int width = plan.Width.value_or(r.right - r.left);
+        const int height = plan.Height.value_or(r.bottom - r.top);
+        ::SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (plan.Show && !plan.Maximize) ::ShowWindow(Handle(), SW_SHOW);
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    if (MayClose) return true;
+    MenuProgrammMinimierenExecute();
+    return false;
+}
+
+void TFormMain::FormDestroy()
+{
+    if (destroyed_ || alreadyRunning_) return;
+    destroyed_ = true;
+    TSettingsStore::SaveHistory(AddressHistory());
+    WINDOWPLACEMENT wp{sizeof(wp)};
+    ::GetWindowPlacement(Handle(), &wp);
+    RECT r{};
+    ::GetWindowRect(Handle(), &r);
+    const bool maximized = ::IsZoomed(Handle()) != FALSE;
+    if (maximized || !::IsWindowVisible(Handle())) r = wp.rcNormalPosition; // the bounds the user set
+    TSettingsStore::SaveWindowBounds(r.left, r.top, r.right - r.left, r.bottom - r.top, maximized);
+}
+
+bool TFormMain::FormKeyDown(WPARAM key)
+{
+    if (key == VK_F1) {
+        MenuHilfeHilfeExecute();
+        return true;
+    }
+    return false;
+}
+
+void TFormMain::TimerTimeTimer() { StatusBar.SetPanelText(1, LocalClockText()); }
+
+void TFormMain::MenuProgrammMinimierenExecute() { ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+
+void TFormMain::MenuProgrammBeendenExecute() { TApplication::Instance().Terminate(); }
+
+void TFormMain::MenuHilfeHilfeExecute() { OpenHelpFile(); }
+
+void TFormMain::MenuHilfeInfoExecute()
+{
+    if (forms_.Info) forms_.Info->ShowForm();
+}
+
+void TFormMain::CoolTrayIconMainClick() { Anzeigen1Click(); }
+
+void TFormMain::Anzeigen1Click()
+{
+    ::ShowWindow(Handle(), ::IsZoomed(Handle()) ? SW_SHOWMAXIMIZED : SW_SHOW);
+    if (::IsIconic(Handle())) ::ShowWindow(Handle(), SW_RESTORE);
+    BringToFront();
+    TWindow* companions[] = {forms_.Info, forms_.Config, forms_.Wizard, forms_.Progress, forms_.Recover};
+    for (TWindow* w : companions)
+        if (w && w->Visible()) w->BringToFront();
+    if (CoolTrayIconMain->Animating() && forms_.Progress) {
+        forms_.Progress->Show();
+        forms_.Progress->BringToFront();
+    }
+}
+
+void TFormMain::Minimieren1Click() { MenuProgrammMinimierenExecute(); }
+
+void TFormMain::Beenden1Click() { MenuProgrammBeendenExecute(); }
+
+void TFormMain::Info1Click() { MenuHilfeInfoExecute(); }
+
+LRESULT TFormMain::MessageReceiver()
+{
+    try {
+        Anzeigen1Click();
+    } catch (...) {
+        // Waking up must not fail the second start's request.
+    }
+    return 1;
+}
+
+LRESULT TFormMain::WMQueryEndSession()
+{
+    if (!IsBackup) {
+        MayClose = true;
+        return TRUE;
+    }
+    const int answer = ::MessageBoxW(Handle(),
+                                     L"Tessarel führt momentan eine Sicherung durch.\r\rMöchten Sie den Vorgang abbrechen "
+                                     L"und Tessarel\rbeenden?",
+                                     L"Tessarel", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    MayClose = answer == IDYES;
+    return MayClose ? TRUE : FALSE;
+}
+
+std::vector<std::wstring> TFormMain::AddressHistory() const
+{
+    std::vector<std::wstring> list;
+    for (int i = 0; i < FlatComboBoxAddress.Count(); ++i) list.push_back(FlatComboBoxAddress.Item(i));
+    return list;
+}
+
+void TFormMain::AddAddressHistory(const std::wstring& path) { FlatComboBoxAddress.Add(path); }
+
+std::wstring TFormMain::StatusText(int panel) const { return StatusBar.PanelText(panel); }
+
+LRESULT TFormMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_TESSAREL_WAKEUP) return MessageReceiver();
+    if (auto coloured = ControlColourMessage(msg, wParam, lParam)) return *coloured;
+    switch (msg) {
+    case WM_SIZE:
+        LayoutControls();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{kMinWidth, kMinHeight};
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            // Minimised means: only the tray icon is left.
+            ::ShowWindow(Handle(), SW_HIDE);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (FormCloseQuery()) ::DestroyWindow(Handle());
+        return 0;
+    case WM_QUERYENDSESSION:
+        return WMQueryEndSession();
+    case WM_ENDSESSION:
+        // The session ends when this returns: save now.
+        if (wParam) {
+            FormDestroy();
+            TApplication::Instance().Terminate();
+        }
+        return 0;
+    case WM_DESTROY:
+        TApplication::Instance().Terminate();
+        return 0;
+    default:
+        break;
+    }
+    return TWindow::HandleMessage(msg, wParam, lParam);
+}

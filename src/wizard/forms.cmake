@@ -1,0 +1,4 @@
+list(APPEND TK_WIN_SOURCES
+  wizard/UnitWizard.cpp
+  wizard/UnitKeys.cpp
+)

@@ -1,0 +1,138 @@
+// The main window's rules in process: version texts from real files, the clock in a German
+// locale, the program settings' defaults and the start-up reads of the main window.
+#include "ProgramUnderTest.h"
+#include "common/Exception.h"
+#include "settings/UnitInfo.h"
+#include "shell/Clock.h"
+#include "shell/SettingsStore.h"
+#include "shell/UnitMain.h"
+#include "win/Application.h"
+#include "win/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+TEST(Shell, GetFileVersionReadsTheFixedVersionOrLeavesTheOutputs)
+{
+    int a = 7, b = 7, c = 7, d = 7;
+    TFormMain::GetFileVersion(ProgramFolder() + L"version2006.dll", a, b, c, d);
+    EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{2, 0, 0, 6}));
+
+    a = b = c = d = 7;
+    TFormMain::GetFileVersion(ProgramFile(), a, b, c, d); // the test program has no version resource
+    EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{7, 7, 7, 7}));
+    TFormMain::GetFileVersion(ProgramFolder() + L"no such file.exe", a, b, c, d);
+    EXPECT_EQ(a, 7);
+}
+
+TEST(Shell, ClockTextInAGermanLocale)
+{
+    SYSTEMTIME t{};
+    t.wYear = 2026;
+    t.wMonth = 3;
+    t.wDay = 4;
+    t.wDayOfWeek = 3; // Wednesday
+    t.wHour = 7;
+    t.wMinute = 5;
+    EXPECT_EQ(ClockTextFor(t, L"de-DE"), L"Mittwoch, 04. März 2026 - 07:05 Uhr");
+    t.wDay = 1;
+    t.wMonth = 11;
+    t.wDayOfWeek = 0; // Sunday
+    t.wHour = 23;
+    t.wMinute = 59;
+    EXPECT_EQ(ClockTextFor(t, L"de-DE"), L"Sonntag, 01. November 2026 - 23:59 Uhr");
+}
+
+TEST(Shell, SettingsDefaultsWhenAbsentAndStoredValuesOtherwise)
+{
+    ProgramUnderTest::ResetProgramKey();
+    EXPECT_TRUE(TSettingsStore::StartWithWindows());
+    EXPECT_FALSE(TSettingsStore::MinimizeToTray());
+    EXPECT_TRUE(TSettingsStore::AutoUpdate());
+    EXPECT_FALSE(TSettingsStore::SavePosition());
+    EXPECT_EQ(TSettingsStore::WindowState(), 1);
+    EXPECT_EQ(TSettingsStore::DefaultMode(), 1);
+    EXPECT_FALSE(TSettingsStore::Handle().has_value());
+    EXPECT_FALSE(TSettingsStore::LastKey().has_value());
+    EXPECT_TRUE(TSettingsStore::History().empty());
+
+    TSettingsStore::SetAutoUpdate(false);
+    TSettingsStore::SetWindowState(7);
+    TSettingsStore::SetLastKey(L"HKEY_USERS\\.DEFAULT");
+    EXPECT_FALSE(TSettingsStore::AutoUpdate());
+    EXPECT_EQ(ProgramDword(L"", L"AutoUpdate"), 0u);
+    EXPECT_EQ(TSettingsStore::WindowState(), 7);
+    EXPECT_EQ(TSettingsStore::LastKey().value_or(L""), L"HKEY_USERS\\.DEFAULT");
+
+    // A Boolean stored as text is the accessor's error, not a silent default.
+    SetProgramText(L"", L"MinimizeToTray", L"1");
+    EXPECT_THROW(TSettingsStore::MinimizeToTray(), Exception);
+    ProgramUnderTest::ResetProgramKey();
+}
+
+TEST(Shell, HistoryIsRecreatedFromTheList)
+{
+    ProgramUnderTest::ResetProgramKey();
+    SetProgramText(L"History", L"7", L"alt");
+    TSettingsStore::SaveHistory({L"a", L"b"});
+    auto names = ProgramValueNames(L"History");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"0", L"1"}));
+    EXPECT_EQ(TSettingsStore::History(), (std::vector<std::wstring>{L"a", L"b"}));
+    TSettingsStore::SaveHistory({});
+    EXPECT_TRUE(ProgramValueNames(L"History").empty());
+    ProgramUnderTest::ResetProgramKey();
+}
+
+namespace {
+// The main window of this process, created as the program does.
+struct MainWindowInProcess {
+    TApplication application;
+    TFormMain main{false};
+    MainWindowInProcess() { main.Create(); }
+};
+} // namespace
+
+TEST(Shell, FormCreateReadsAutoUpdateAndHistoryAndWritesHandle)
+{
+    struct Case {
+        const char* what;
+        std::optional<DWORD> stored;
+        bool expected;
+    };
+    const Case cases[] = {{"absent", std::nullopt, true}, {"0", 0u, false}, {"1", 1u, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramUnderTest::ResetProgramKey();
+        if (c.stored) SetProgramDword(L"", L"AutoUpdate", *c.stored);
+        SetProgramText(L"History", L"0", L"HKEY_CURRENT_USER");
+        SetProgramText(L"History", L"3", L"HKEY_USERS");
+        MainWindowInProcess w;
+        EXPECT_EQ(w.main.AutoUpdate, c.expected);
+        EXPECT_EQ(ProgramDword(L"", L"Handle"), static_cast<DWORD>(reinterpret_cast<UINT_PTR>(w.main.Handle())));
+        EXPECT_EQ(w.main.AddressHistory(), (std::vector<std::wstring>{L"HKEY_CURRENT_USER", L"HKEY_USERS"}));
+        EXPECT_EQ(w.main.StatusText(0), L"Tessarel v0.000"); // the test program has no version resource
+        EXPECT_NE(w.main.StatusText(1).find(L" Uhr"), std::wstring::npos);
+        EXPECT_EQ(w.main.MyPath, ProgramFolder());
+    }
+    ProgramUnderTest::ResetProgramKey();
+}
+
+TEST(Shell, AboutWindowIsCreatedOnceAndKeepsItsText)
+{
+    TApplication application;
+    TFormInfo info;
+    info.Create(nullptr);
+    EXPECT_EQ(info.VersionText(), L"v0.000");
+    info.ShowForm();
+    EXPECT_TRUE(info.Visible());
+    const HWND first = info.Handle();
+    info.ButtonOKClick();
+    EXPECT_FALSE(info.Visible());
+    info.ShowForm();
+    EXPECT_EQ(info.Handle(), first);
+    EXPECT_EQ(info.VersionText(), L"v0.000");
+}

@@ -1,0 +1,4 @@
+// Carrier of version2006.rc: a DLL with nothing in it but its version resource.
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
