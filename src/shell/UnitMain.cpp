@@ -9,6 +9,7 @@
 #include "shell/ShellRules.h"
 #include "update/UnitUpdate.h"
 #include "win/Application.h"
+#include "win/ErrorReporter.h"
 #include "win/Paths.h"
 #include "win/Resources.h"
 #include "win/Theme.h"
@@ -332,10 +333,10 @@ LRESULT TFormMain::WMQueryEndSession()
         MayClose = true;
         return TRUE;
     }
-    const int answer = ::MessageBoxW(Handle(),
-                                     L"Tessarel führt momentan eine Sicherung durch.\r\rMöchten Sie den Vorgang abbrechen "
-                                     L"und Tessarel\rbeenden?",
-                                     L"Tessarel", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    const int answer = ShowMessageBox(Handle(),
+                                      L"Tessarel führt momentan eine Sicherung durch.\r\rMöchten Sie den Vorgang abbrechen "
+                                      L"und Tessarel\rbeenden?",
+                                      L"Tessarel", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
     MayClose = answer == IDYES;
     return MayClose ? TRUE : FALSE;
 }

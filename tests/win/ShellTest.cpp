@@ -7,6 +7,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/UnitMain.h"
 #include "win/Application.h"
+#include "win/ErrorReporter.h"
 #include "win/Paths.h"
 
 #include <gtest/gtest.h>
@@ -129,10 +130,61 @@ TEST(Shell, AboutWindowIsCreatedOnceAndKeepsItsText)
     EXPECT_EQ(info.VersionText(), L"v0.000");
     info.ShowForm();
     EXPECT_TRUE(info.Visible());
+    RECT client{};
+    ::GetClientRect(info.Handle(), &client);
+    EXPECT_EQ(client.right, 634);
+    EXPECT_EQ(client.bottom, 426);
     const HWND first = info.Handle();
     info.ButtonOKClick();
     EXPECT_FALSE(info.Visible());
     info.ShowForm();
     EXPECT_EQ(info.Handle(), first);
     EXPECT_EQ(info.VersionText(), L"v0.000");
+}
+
+TEST(Shell, LogoffDuringABackupAsksAndNoRefuses)
+{
+    struct Case {
+        bool backup;
+        int answer; // what the user clicks; 0: no question expected
+        LRESULT result;
+        bool mayClose;
+    };
+    const Case cases[] = {{false, 0, TRUE, true}, {true, IDYES, TRUE, true}, {true, IDNO, FALSE, false}};
+    for (const auto& c : cases) {
+        ProgramUnderTest::ResetProgramKey();
+        MainWindowInProcess w;
+        w.main.IsBackup = c.backup;
+        int asked = 0;
+        std::wstring text;
+        UINT flags = 0;
+        SetMessageBoxHook([&](HWND, const std::wstring& t, const std::wstring& caption, UINT f) {
+            ++asked;
+            text = t;
+            flags = f;
+            EXPECT_EQ(caption, L"Tessarel");
+            return c.answer;
+        });
+        EXPECT_EQ(::SendMessageW(w.main.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), c.result);
+        SetMessageBoxHook({});
+        EXPECT_EQ(asked, c.answer ? 1 : 0);
+        EXPECT_EQ(w.main.MayClose, c.mayClose);
+        if (c.answer) {
+            EXPECT_EQ(text, L"Tessarel führt momentan eine Sicherung durch.\r\rMöchten Sie den Vorgang abbrechen und "
+                            L"Tessarel\rbeenden?");
+            EXPECT_EQ(flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL));
+        }
+    }
+    ProgramUnderTest::ResetProgramKey();
+}
+
+TEST(Shell, FirstStartCreatesTheRestoreFolder)
+{
+    ProgramUnderTest::ResetProgramKey();
+    MainWindowInProcess w;
+    EXPECT_EQ(w.main.AppDataDir, RoamingAppDataFolder() + L"\\Kestrava Software\\Tessarel\\");
+    const DWORD attr = ::GetFileAttributesW((w.main.AppDataDir + L"Restore").c_str());
+    EXPECT_NE(attr, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attr & FILE_ATTRIBUTE_DIRECTORY);
+    ProgramUnderTest::ResetProgramKey();
 }
