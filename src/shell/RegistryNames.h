@@ -25,4 +25,29 @@ inline constexpr const wchar_t* kDefaultMode = L"DefaultMode";
 // Autostart before Vista: the current user's Run key.
 inline constexpr const wchar_t* kRunKey = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const wchar_t* kRunValue = L"Tessarel";
+
+// Values of a job key (kBackupsKey + "\\" + job name) and its subkey of key paths.
+namespace job {
+inline constexpr const wchar_t* kTitle = L"Title";
+inline constexpr const wchar_t* kSaveTo = L"SaveTo";
+inline constexpr const wchar_t* kMode = L"Mode";
+inline constexpr const wchar_t* kAddDate = L"AddDate";
+inline constexpr const wchar_t* kIntervall = L"Intervall";
+inline constexpr const wchar_t* kIntEnabled = L"IntEnabled";
+inline constexpr const wchar_t* kTime = L"Time";
+inline constexpr const wchar_t* kTimeEnabled = L"TimeEnabled";
+inline constexpr const wchar_t* kOnMonday = L"OnMonday";
+inline constexpr const wchar_t* kOnTuesday = L"OnTuesday";
+inline constexpr const wchar_t* kOnWednesday = L"OnWednesday";
+inline constexpr const wchar_t* kOnThursday = L"OnThursday";
+inline constexpr const wchar_t* kOnFriday = L"OnFriday";
+inline constexpr const wchar_t* kOnSaturday = L"OnSaturday";
+inline constexpr const wchar_t* kOnSunday = L"OnSunday";
+inline constexpr const wchar_t* kMonthDays = L"MonthDays";
+inline constexpr const wchar_t* kDayRestriction = L"DayRestriction";
+inline constexpr const wchar_t* kConfirm = L"Confirm";
+inline constexpr const wchar_t* kRecover = L"Recover";
+inline constexpr const wchar_t* kNextBackup = L"NextBackup";
+inline constexpr const wchar_t* kKeys = L"Keys";
+} // namespace job
 } // namespace regnames

@@ -66,6 +66,7 @@ void TFormMain::Create()
     TimerTime = std::make_unique<TTimer>(*this, kTimerTime, 1000, [this] { TimerTimeTimer(); });
     TimerBackup = std::make_unique<TTimer>(*this, kTimerBackup, 60000, [] {});
     CreateControls();
+    CreateJobList();
     CreateTrayIcon();
 
     OnCommand(kMenuProgrammMinimieren, [this] { MenuProgrammMinimierenExecute(); });
@@ -219,6 +220,13 @@ void TFormMain::FormCreate()
     MyPath = ProgramFolder();
     TimerTimeTimer();
     TimerTime->SetEnabled(true);
+
+    // A broken job record ends the listing, not the start.
+    try {
+        GetJobs();
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
 
     AutoUpdate = TSettingsStore::AutoUpdate();
     TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));

@@ -109,6 +109,19 @@ public:
     LRESULT MessageReceiver();
     LRESULT WMQueryEndSession();
 
+    // The job list and the schedule of a job, read afresh from the registry (jobs/JobList.cpp).
+    void GetJobs();
+    int GetJobsCount() const;
+    void SpeedButtonJobsDeleteClick();
+    bool ListViewJobsKeyDown(WPARAM key);
+    void ListViewJobsCustomDrawItem(TCellLook& look);
+    void ListViewJobsCustomDrawSubItem(TCellLook& look);
+    void FillDaysArray(const std::wstring& BackupName);
+    int GetDateOver(const std::wstring& InstantTime, const std::wstring& ActTime) const;
+    int GetMinutes(const std::wstring& InstantTime, const std::wstring& ActTime) const;
+    TDateTime GetBackupDate(const std::wstring& BackupName);
+    std::wstring SetMinutesText(const std::wstring& BackupName);
+
     // The address box's drop-down list (the history of visited paths).
     std::vector<std::wstring> AddressHistory() const;
     void AddAddressHistory(const std::wstring& path);
@@ -122,6 +135,7 @@ protected:
 private:
     void CreateControls();
     void CreateTrayIcon();
+    void CreateJobList();
     void LayoutControls();
 
     bool alreadyRunning_;

@@ -1,0 +1,164 @@
+#include "jobs/JobStore.h"
+
+#include "common/Text.h"
+#include "registry/RegistryEx.h"
+#include "shell/RegistryNames.h"
+#include "win/WinText.h"
+
+#include <windows.h>
+
+namespace job = regnames::job;
+
+const wchar_t* JobValueName(TJobValue value)
+{
+    switch (value) {
+    case TJobValue::OnSunday: return job::kOnSunday;
+    case TJobValue::OnMonday: return job::kOnMonday;
+    case TJobValue::OnTuesday: return job::kOnTuesday;
+    case TJobValue::OnWednesday: return job::kOnWednesday;
+    case TJobValue::OnThursday: return job::kOnThursday;
+    case TJobValue::OnFriday: return job::kOnFriday;
+    case TJobValue::OnSaturday: return job::kOnSaturday;
+    case TJobValue::TimeEnabled: return job::kTimeEnabled;
+    case TJobValue::IntEnabled: return job::kIntEnabled;
+    case TJobValue::Time: return job::kTime;
+    case TJobValue::Intervall: return job::kIntervall;
+    case TJobValue::DayRestriction: return job::kDayRestriction;
+    case TJobValue::MonthDays: return job::kMonthDays;
+    }
+    return L"";
+}
+
+namespace {
+// The schedule's reads, through the accessor holding the open job key.
+class TRegistryJobValues : public TJobValueReader {
+public:
+    explicit TRegistryJobValues(const TRegistry& reg) : reg_(reg) {}
+    bool ValueExists(TJobValue value) override { return reg_.ValueExists(JobValueName(value)); }
+    bool ReadBool(TJobValue value) override { return reg_.ReadBool(JobValueName(value)); }
+    std::int32_t ReadInteger(TJobValue value) override { return reg_.ReadInteger(JobValueName(value)); }
+    std::u16string ReadString(TJobValue value) override { return ToU16(reg_.ReadString(JobValueName(value))); }
+
+private:
+    const TRegistry& reg_;
+};
+
+// Runs `read` on the job's key opened read-only. A job whose key is missing reads like one without
+// values: nothing exists, texts are empty and required values raise.
+template <typename Read>
+auto ReadJobKey(const std::wstring& jobKey, Read read)
+{
+    TRegistry reg;
+    reg.OpenKeyReadOnly(jobKey);
+    return read(reg);
+}
+
+template <typename T, typename Read>
+std::optional<T> ReadOptional(const std::wstring& jobKey, const wchar_t* name, Read read)
+{
+    return ReadJobKey(jobKey, [&](TRegistry& reg) -> std::optional<T> {
+        if (!reg.ValueExists(name)) return std::nullopt;
+        return read(reg, name);
+    });
+}
+} // namespace
+
+TJobStore::TJobStore() : TJobStore(regnames::kBackupsKey) {}
+
+TJobStore::TJobStore(std::wstring backupsKey) : backupsKey_(std::move(backupsKey)) {}
+
+std::wstring TJobStore::JobKey(const std::wstring& BackupName) const { return backupsKey_ + L"\\" + BackupName; }
+
+std::vector<std::wstring> TJobStore::JobNames() const
+{
+    std::vector<std::wstring> names;
+    TRegistry reg;
+    if (!reg.KeyExists(backupsKey_) || !reg.OpenKeyReadOnly(backupsKey_)) return names;
+    reg.GetKeyNames(names);
+    return names;
+}
+
+void TJobStore::DeleteJob(const std::wstring& BackupName) const
+{
+    // An empty name would make the path name the Backups key itself.
+    if (BackupName.empty()) return;
+    TRegistry reg;
+    reg.DeleteKey(JobKey(BackupName));
+}
+
+TJobSchedule TJobStore::ReadSchedule(const std::wstring& BackupName, TScheduleUse use) const
+{
+    return ReadJobKey(JobKey(BackupName), [use](TRegistry& reg) {
+        TRegistryJobValues values(reg);
+        return ReadJobSchedule(values, use);
+    });
+}
+
+std::wstring TJobStore::Title(const std::wstring& BackupName) const
+{
+    return ReadJobKey(JobKey(BackupName), [](TRegistry& reg) { return reg.ReadString(job::kTitle); });
+}
+
+std::wstring TJobStore::SaveTo(const std::wstring& BackupName) const
+{
+    return ReadJobKey(JobKey(BackupName), [](TRegistry& reg) { return reg.ReadString(job::kSaveTo); });
+}
+
+std::int32_t TJobStore::Mode(const std::wstring& BackupName) const
+{
+    return ReadOptional<std::int32_t>(JobKey(BackupName), job::kMode,
+                                      [](TRegistry& reg, const wchar_t* name) { return reg.ReadInteger(name); })
+        .value_or(2);
+}
+
+bool TJobStore::AddDate(const std::wstring& BackupName) const
+{
+    return ReadJobKey(JobKey(BackupName), [](TRegistry& reg) { return reg.ReadBool(job::kAddDate); });
+}
+
+bool TJobStore::Confirm(const std::wstring& BackupName) const
+{
+    return ReadJobKey(JobKey(BackupName), [](TRegistry& reg) { return reg.ReadBool(job::kConfirm); });
+}
+
+std::optional<std::int32_t> TJobStore::Recover(const std::wstring& BackupName) const
+{
+    return ReadOptional<std::int32_t>(JobKey(BackupName), job::kRecover,
+                                      [](TRegistry& reg, const wchar_t* name) { return reg.ReadInteger(name); });
+}
+
+std::optional<TDateTime> TJobStore::NextBackup(const std::wstring& BackupName) const
+{
+    return ReadOptional<TDateTime>(JobKey(BackupName), job::kNextBackup,
+                                   [](TRegistry& reg, const wchar_t* name) { return reg.ReadDateTime(name); });
+}
+
+std::optional<std::vector<std::wstring>> TJobStore::KeyPaths(const std::wstring& BackupName) const
+{
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(JobKey(BackupName) + L"\\" + job::kKeys)) return std::nullopt;
+    std::vector<std::wstring> names;
+    reg.GetValueNames(names);
+    return names;
+}
+
+TScheduleNow LocalScheduleNow()
+{
+    SYSTEMTIME t{};
+    ::GetLocalTime(&t);
+    return {{t.wYear, t.wMonth, t.wDay}, t.wHour, t.wMinute};
+}
+
+std::u16string LocalShortDate(const TCivilDate& date)
+{
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(date.Year);
+    t.wMonth = static_cast<WORD>(date.Month);
+    t.wDay = static_cast<WORD>(date.Day);
+    wchar_t text[100] = {};
+    if (::GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, text, 100, nullptr) > 0)
+        return ToU16(text);
+    // Without the locale's format: the German one.
+    auto two = [](int n) { return std::u16string(n < 10 ? u"0" : u"") + IntToText(n); };
+    return two(date.Day) + u"." + two(date.Month) + u"." + IntToText(date.Year);
+}
