@@ -1,1 +1,1 @@
-list(APPEND TK_PORTABLE_SOURCES export/EditorCommand.cpp)
+list(APPEND TK_PORTABLE_SOURCES export/EditorCommand.cpp export/BackupRules.cpp export/RegMerge.cpp)

@@ -1,0 +1,40 @@
+#pragma once
+// The rules of a backup run that need no Windows: the target's name with the date of the run,
+// the names of the files a run writes on the way, the temporary folder's text and whether the
+// progress window is shown.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A local date and time to the minute.
+struct TRunStamp {
+    int Year = 1900;
+    int Month = 1;
+    int Day = 1;
+    int Hour = 0;
+    int Minute = 0;
+};
+
+// The target of a job with AddDate: ".reg" is taken off where it ends the path, then a blank,
+// the stamp as "yyyy-mm-dd hh-nn" and ".reg" are appended. A ".reg" elsewhere in the path (a
+// folder "x.reg.d", a name "a.region") stays as it is.
+std::u16string AddDateTarget(std::u16string_view saveTo, const TRunStamp& stamp);
+
+// "REGEXP" + index + ".tmp": the export of key `index` of a job with other than one key.
+std::u16string TempExportFileName(std::size_t index);
+
+// The file a run writes beside its target; it replaces the target only once it is complete, so
+// that a failed, cancelled or killed run leaves the previous backup in place.
+std::u16string NewExportPath(std::u16string_view target);
+
+// The folder part of a path (without its trailing delimiter); empty when there is none.
+std::u16string FolderOf(std::u16string_view path);
+
+// The text without leading and trailing blanks and control characters.
+std::u16string TrimControl(std::u16string_view text);
+
+// The progress window's visibility in a run without confirmation, from the setting WindowState
+// (nullopt: absent): 0 hidden, 1 as the main window, 2 shown; nullopt for any other number, which
+// leaves the window as it is.
+std::optional<bool> ProgressVisibility(std::optional<int> windowState, bool mainWindowVisible);

@@ -1,0 +1,59 @@
+#include "export/BackupRules.h"
+
+#include "common/Text.h"
+
+#include <gtest/gtest.h>
+
+TEST(BackupRules, AddDateTargetTakesRegOffOnlyAtTheEnd)
+{
+    const TRunStamp stamp{2026, 12, 16, 9, 30};
+    struct Case {
+        std::u16string saveTo, target;
+    };
+    const Case cases[] = {
+        {u"C:\\Sicherung\\backup.reg", u"C:\\Sicherung\\backup 2026-12-16 09-30.reg"},
+        {u"C:\\Sicherung\\backup", u"C:\\Sicherung\\backup 2026-12-16 09-30.reg"},
+        // A folder whose name holds ".reg" stays the folder it is.
+        {u"C:\\x.reg.d\\backup.reg", u"C:\\x.reg.d\\backup 2026-12-16 09-30.reg"},
+        {u"C:\\x.reg\\a.region", u"C:\\x.reg\\a.region 2026-12-16 09-30.reg"},
+        // Only one ".reg" is taken off, and only in its exact case.
+        {u"C:\\b.reg.reg", u"C:\\b.reg 2026-12-16 09-30.reg"},
+        {u"C:\\b.REG", u"C:\\b.REG 2026-12-16 09-30.reg"},
+        {u"", u" 2026-12-16 09-30.reg"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AddDateTarget(c.saveTo, stamp), c.target) << Utf16ToUtf8(c.saveTo);
+    EXPECT_EQ(AddDateTarget(u"a.reg", TRunStamp{987, 1, 2, 23, 5}), u"a 0987-01-02 23-05.reg");
+}
+
+TEST(BackupRules, NamesOfTheFilesARunWrites)
+{
+    EXPECT_EQ(TempExportFileName(0), u"REGEXP0.tmp");
+    EXPECT_EQ(TempExportFileName(12), u"REGEXP12.tmp");
+    EXPECT_EQ(NewExportPath(u"C:\\a\\b.reg"), u"C:\\a\\b.reg.tessarel-neu");
+    EXPECT_EQ(FolderOf(u"C:\\a\\b.reg"), u"C:\\a");
+    EXPECT_EQ(FolderOf(u"C:/a/b.reg"), u"C:/a");
+    EXPECT_EQ(FolderOf(u"b.reg"), u"");
+}
+
+TEST(BackupRules, TrimControlTakesBlanksAndControlCharactersOffBothEnds)
+{
+    EXPECT_EQ(TrimControl(u" \t\r\nC:\\Temp \x01"), u"C:\\Temp");
+    EXPECT_EQ(TrimControl(u"C:\\Mein Temp"), u"C:\\Mein Temp");
+    EXPECT_EQ(TrimControl(u" \x1F "), u"");
+}
+
+TEST(BackupRules, ProgressVisibilityFollowsWindowState)
+{
+    struct Case {
+        std::optional<int> state;
+        bool mainVisible;
+        std::optional<bool> shown;
+    };
+    const Case cases[] = {
+        {0, true, false},  {1, true, true},  {1, false, false},          {2, false, true},
+        {7, true, std::nullopt}, {-1, false, std::nullopt}, {std::nullopt, true, true}, {std::nullopt, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressVisibility(c.state, c.mainVisible), c.shown)
+            << (c.state ? std::to_string(*c.state) : "absent") << (c.mainVisible ? ", main visible" : ", main hidden");
+}
