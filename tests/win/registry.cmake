@@ -1,0 +1,1 @@
+list(APPEND TK_WIN_TESTS win/RegistryExTest.cpp)
