@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the Windows programs and shows the program's main job under Wine:
-# a registry key is backed up into a .reg file through the system registry editor. The demo key
-# lives below HKEY_CURRENT_USER\Software\TessarelDemo of the build's own Wine prefix; the backup
-# is written to build/win64/demo/Backup.reg and printed.
+# a backup job of two registry keys is run once by the real program (hivekeep.exe /run), which
+# has the real registry editor export each key and merges the exports into one .reg file. The
+# demo keys live below HKEY_CURRENT_USER\Software\TessarelDemo of the build's own Wine prefix; the
+# job is "Demo" in the program's key there; the backup is build/win64/demo/Backup.reg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,19 +16,34 @@ wine=/usr/lib/wine/wine64
 out="$build/demo"
 mkdir -p "$out"
 rm -f "$out/Backup.reg"
+reg() { "$env" shell "$build" "$wine" reg add "$@" /f >/dev/null; }
 
-key='HKCU\Software\TessarelDemo'
-"$env" shell "$build" "$wine" reg add "$key" /v Zuletzt /d "$(date '+%Y-%m-%d %H:%M')" /f >/dev/null
-"$env" shell "$build" "$wine" reg add "$key\Einstellungen" /v Fenster /t REG_DWORD /d 2 /f >/dev/null
-"$env" shell "$build" "$wine" reg add "$key\Einstellungen" /v Ordner /t REG_EXPAND_SZ /d '%USERPROFILE%\Dokumente' /f >/dev/null
+# Two keys to back up.
+demo='HKCU\Software\TessarelDemo'
+reg "$demo\Einstellungen" /v Zuletzt /d "$(date '+%Y-%m-%d %H:%M')"
+reg "$demo\Einstellungen" /v Fenster /t REG_DWORD /d 2
+reg "$demo\Einstellungen\Ansicht" /v Ordner /t REG_EXPAND_SZ /d '%USERPROFILE%\Dokumente'
+reg "$demo\Verlauf" /v 0 /d 'HKEY_CURRENT_USER\Software'
+reg "$demo\Verlauf" /v Daten /t REG_BINARY /d 00ff10ef
 
+# The job, as the job wizard writes it: target file, no date in the name, no confirmation.
+job='HKCU\Software\Kestrava\Tessarel\Backups\Demo'
 target="Z:${out//\//\\}\\Backup.reg"
-echo "Backing up HKEY_CURRENT_USER\\Software\\TessarelDemo into $out/Backup.reg ..."
-"$env" exec "$build" "$build/src/hivekeep64.exe" /e "$target" 'HKEY_CURRENT_USER\Software\TessarelDemo'
+reg "$job" /v Title /d Demo
+reg "$job" /v SaveTo /d "$target"
+reg "$job" /v AddDate /t REG_DWORD /d 0
+reg "$job" /v Confirm /t REG_DWORD /d 0
+reg "$job\Keys" /v 'HKEY_CURRENT_USER\Software\TessarelDemo\Einstellungen' /t REG_DWORD /d 1
+reg "$job\Keys" /v 'HKEY_CURRENT_USER\Software\TessarelDemo\Verlauf' /t REG_DWORD /d 1
+
+echo "Running the backup job \"Demo\" once: hivekeep.exe /run Demo ..."
+status=0
+"$env" exec "$build" "$build/src/hivekeep.exe" /run Demo || status=$?
 "$env" stop "$build"
 
-if [ ! -s "$out/Backup.reg" ]; then
-  echo "No backup was written." >&2
+if [ "$status" -ne 0 ] || [ ! -s "$out/Backup.reg" ]; then
+  echo "The backup failed (exit status $status)." >&2
   exit 1
 fi
-iconv -f UTF-16 -t UTF-8 "$out/Backup.reg" | tr -d '\r'
+echo "The merged backup is $out/Backup.reg ($(stat -c %s "$out/Backup.reg") bytes, UTF-16LE). Its first lines:"
+iconv -f UTF-16 -t UTF-8 "$out/Backup.reg" | tr -d '\r' | head -n 12

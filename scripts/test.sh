@@ -32,6 +32,14 @@ for preset in native native-asan win64 win32; do
   fi
 done
 
+# The .reg merge's reader under libFuzzer (ASan, UBSan) for a short while: one more test.
+echo "=== fuzz the merge reader"
+if tools/fuzz-merge.sh build/fuzz 20; then
+  passed=$((passed + 1)); summary+=("fuzz: passed")
+else
+  failed=$((failed + 1)); status=1; summary+=("fuzz: failed")
+fi
+
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
 echo "Tests: $passed passed, $failed failed"

@@ -1,5 +1,6 @@
 // Entry point of the main program: the single-instance rule, the program's windows in their
-// order, the message loop, and what is saved at the end.
+// order, the message loop, and what is saved at the end. "/run <job name>" runs one job once
+// instead, with the main window hidden, and ends with a status telling how the run went.
 #include "export/UnitProgress.h"
 #include "jobs/UnitRecover.h"
 #include "settings/UnitConfig.h"
@@ -20,6 +21,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // One copy per logon: the mutex stays open until the process ends.
     UniqueKernelHandle mutex(::CreateMutexW(nullptr, TRUE, L"Tessarel"));
     const bool alreadyRunning = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    const TRunOnceRequest runOnce = ParseRunOnce(::GetCommandLineW());
+    if (runOnce.wanted) {
+        if (!runOnce.jobName) return kRunOnceUsage;
+        if (alreadyRunning) return kRunOnceOtherCopy; // the running copy does the jobs
+        SendMessageBoxesToStandardError();
+    }
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_PROGRESS_CLASS |
@@ -36,7 +43,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     TFormConfig config;
     TFormUpdate update;
     try {
-        main.Create();
+        main.Create(!runOnce.wanted);
         wizard.Create(main.Handle());
         keys.Create(main.Handle());
         progress.Create(main.Handle());
@@ -48,6 +55,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     } catch (...) {
         ReportException(std::current_exception());
         return 1;
+    }
+
+    if (runOnce.wanted) {
+        int status = kRunOnceFailed;
+        try {
+            status = RunOnceStatus(main.RunBackup(*runOnce.jobName, true));
+        } catch (...) {
+            ReportException(std::current_exception());
+        }
+        // Nothing of the hidden window is saved: its position is not the user's.
+        ::CoUninitialize();
+        return status;
     }
 
     application.Run();

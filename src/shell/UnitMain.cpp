@@ -52,7 +52,7 @@ TFormMain::TFormMain(bool alreadyRunning) : alreadyRunning_(alreadyRunning) {}
 
 TFormMain::~TFormMain() = default;
 
-void TFormMain::Create()
+void TFormMain::Create(bool restore)
 {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT r{0, 0, kClientWidth, kClientHeight};
@@ -73,9 +73,10 @@ void TFormMain::Create()
     OnCommand(kMenuProgrammBeenden, [this] { MenuProgrammBeendenExecute(); });
     OnCommand(kMenuHilfeHilfe, [this] { MenuHilfeHilfeExecute(); });
     OnCommand(kMenuHilfeInfo, [this] { MenuHilfeInfoExecute(); });
+    OnCommand(kSpeedButtonJobsExecute, [this] { SpeedButtonJobsExecuteClick(); });
 
     FormCreate();
-    if (!TApplication::Instance().Terminated()) ActionMainMenuBarMainControlCreated();
+    if (restore && !TApplication::Instance().Terminated()) ActionMainMenuBarMainControlCreated();
 }
 
 void TFormMain::CreateControls()

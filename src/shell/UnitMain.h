@@ -1,6 +1,7 @@
 #pragma once
 // The main window: registry browser above, job list below, status bar with version and clock;
 // lives in the notification area when minimised. Owns the program's start and end steps.
+#include "export/BackupRun.h"
 #include "registry/RegistryRules.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
@@ -61,8 +62,9 @@ public:
     explicit TFormMain(bool alreadyRunning);
     ~TFormMain() override;
 
-    // Creates the window (running FormCreate) and, unless this copy ends at once, restores it.
-    void Create();
+    // Creates the window (running FormCreate) and, unless this copy ends at once, restores it;
+    // without `restore` it stays hidden (a run of one job from the command line).
+    void Create(bool restore = true);
     // The companion windows, created after the main window; used by "Anzeigen" and the menus.
     struct Companions {
         TFormWizard* Wizard = nullptr;
@@ -122,6 +124,15 @@ public:
     TDateTime GetBackupDate(const std::wstring& BackupName);
     std::wstring SetMinutesText(const std::wstring& BackupName);
 
+    // Backup runs (export/ExecuteBackup.cpp). RunBackup is ExecuteBackup telling how it ended.
+    void ExecuteBackup(const std::wstring& BackupName, bool AutoMode);
+    TBackupOutcome RunBackup(const std::wstring& BackupName, bool AutoMode);
+    bool IsWow64() const;
+    void SpeedButtonJobsExecuteClick();
+    bool TimerBackupEnabled() const;
+    bool TrayAnimating() const;
+    TBackupSeams BackupSeams; // tests only
+
     // The address box's drop-down list (the history of visited paths).
     std::vector<std::wstring> AddressHistory() const;
     void AddAddressHistory(const std::wstring& path);
@@ -136,6 +147,10 @@ private:
     void CreateControls();
     void CreateTrayIcon();
     void CreateJobList();
+    TBackupOutcome RunBackupSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount);
+    void FinishBackup(const std::wstring& BackupName, std::size_t keyCount);
+    bool ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported);
+    bool BackupStopped() const;
     void LayoutControls();
 
     bool alreadyRunning_;

@@ -3,6 +3,46 @@
 #include "win/Handle.h"
 
 #include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <vector>
+
+namespace {
+ULONGLONG CreationTime(HANDLE process)
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// The process first, so that it cannot start another one meanwhile; then, each of them ended
+// in turn, the processes it had started. The handle held keeps its id from being reused.
+void TerminateTree(HANDLE process, UINT exitCode, int depth)
+{
+    ::TerminateProcess(process, exitCode);
+    ::WaitForSingleObject(process, 5000);
+    if (depth > 16) return; // a loop of reused ids cannot make this run away
+    const DWORD parentId = ::GetProcessId(process);
+    const ULONGLONG parentCreated = CreationTime(process);
+    UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return;
+    std::vector<DWORD> children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ParentProcessID == parentId && entry.th32ProcessID != parentId) children.push_back(entry.th32ProcessID);
+    }
+    for (DWORD id : children) {
+        UniqueKernelHandle child(::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id));
+        if (!child) continue;
+        const ULONGLONG created = CreationTime(child.get());
+        if (created == 0 || created < parentCreated) continue;
+        TerminateTree(child.get(), exitCode, depth + 1);
+    }
+}
+} // namespace
+
+void TerminateProcessTree(HANDLE process, UINT exitCode) { TerminateTree(process, exitCode, 0); }
 
 int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileName, const std::wstring& parameter,
                         const std::wstring& directory, WORD show, bool wait, const WaitPolicy& policy)
@@ -22,6 +62,10 @@ int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileN
     if (!process) return -1; // the shell handed the file to something that is not a new process
     while (::WaitForSingleObject(process.get(), policy.waitMs) == WAIT_TIMEOUT) {
         if (policy.betweenWaits) policy.betweenWaits();
+        if (policy.stop && policy.stop()) {
+            TerminateProcessTree(process.get(), 1);
+            return -1;
+        }
     }
     DWORD code = 0;
     if (!::GetExitCodeProcess(process.get(), &code)) return -1;

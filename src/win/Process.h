@@ -10,9 +10,17 @@
 struct WaitPolicy {
     DWORD waitMs = 100;                 // one WaitForSingleObject slice
     std::function<void()> betweenWaits; // run after every slice that timed out
+    // Asked after every slice that timed out: true gives up the wait and ends the started process
+    // together with the processes it started (a launcher's editor).
+    std::function<bool()> stop;
 };
 
 // Result: the process's exit code when waited for, 0 when not waiting, -1 when the start (or
-// reading the exit code) failed. Empty texts are passed as empty strings, never as null.
+// reading the exit code) failed or the wait was stopped. Empty texts are passed as empty strings,
+// never as null.
 int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileName, const std::wstring& parameter,
                         const std::wstring& directory, WORD show, bool wait, const WaitPolicy& policy);
+
+// Ends a process and every process it started that still runs (and theirs). A process counts as
+// started by it only if it was created after it, so a reused process id is left alone.
+void TerminateProcessTree(HANDLE process, UINT exitCode);

@@ -1,0 +1,44 @@
+#pragma once
+// Files of a backup run on the Windows file API: an export read by the merge, the merged file
+// written by it, and the steps that put a finished export in place of the previous backup.
+#include "export/RegMerge.h"
+#include "win/Handle.h"
+
+#include <windows.h>
+
+#include <string>
+
+class TFileSource : public TByteSource {
+public:
+    // Throws Exception (German message naming the file) when the file cannot be opened.
+    explicit TFileSource(const std::wstring& path);
+    std::size_t Read(std::uint8_t* buffer, std::size_t size) override;
+
+private:
+    std::wstring path_;
+    UniqueFile file_;
+};
+
+class TFileSink : public TByteSink {
+public:
+    // Creates the file, replacing one of that name; throws Exception when it cannot.
+    explicit TFileSink(const std::wstring& path);
+    void Write(const std::uint8_t* data, std::size_t size) override;
+    // Writes the file through to the disk and closes it.
+    void Commit();
+
+private:
+    std::wstring path_;
+    UniqueFile file_;
+};
+
+bool FileExists(const std::wstring& path);
+// Deletes the file; one that does not exist, or cannot be deleted, is left as it is.
+void DeleteFileQuietly(const std::wstring& path);
+// Puts a complete new export in place of the target in one step: the target is either the old
+// file or the new one, never a part of either. The new file is written through to the disk first.
+bool ReplaceTarget(const std::wstring& newFile, const std::wstring& target);
+
+// The user's temporary folder with a trailing delimiter: %temp% expanded, trimmed, in its long
+// form, if that is an existing folder; otherwise "c:\".
+std::wstring TempFolder();

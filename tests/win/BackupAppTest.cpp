@@ -1,0 +1,193 @@
+// The real program running one job from the command line ("/run <job name>"), under Wine with
+// the real registry editor: its exit statuses, the single-instance rule, and a run killed at
+// random instants, which must never leave the target missing or partial.
+#include "BackupTestSupport.h"
+#include "TestKey.h"
+
+#include <gtest/gtest.h>
+
+#include <tlhelp32.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+class RunOnceProcess {
+public:
+    explicit RunOnceProcess(const std::wstring& arguments)
+    {
+        const std::wstring exe = ProgramUnderTest::ExePath();
+        std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            throw std::runtime_error("cannot start the main program");
+        ::CloseHandle(pi.hThread);
+        process_.reset(pi.hProcess);
+        id_ = pi.dwProcessId;
+    }
+    ~RunOnceProcess()
+    {
+        if (::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) Kill();
+    }
+    RunOnceProcess(const RunOnceProcess&) = delete;
+    RunOnceProcess& operator=(const RunOnceProcess&) = delete;
+
+    // The exit status, or -1 when it has not ended within `ms`.
+    int Wait(DWORD ms = 60000) const
+    {
+        if (::WaitForSingleObject(process_.get(), ms) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_.get(), &code);
+        return static_cast<int>(code);
+    }
+
+    // Ends the program alone, as a crash or a power cut would; then waits until the editors it
+    // had started have ended by themselves, as they would before the program's next start.
+    // Returns how many of them had to be ended: under Wine an editor whose starter is killed
+    // while it is being created never gets out of its start-up.
+    int Kill()
+    {
+        ::TerminateProcess(process_.get(), 9);
+        ::WaitForSingleObject(process_.get(), 10000);
+        int stuck = 0;
+        for (HANDLE child : Children()) {
+            if (::WaitForSingleObject(child, 10000) == WAIT_TIMEOUT) {
+                ::TerminateProcess(child, 9);
+                ::WaitForSingleObject(child, 5000);
+                ++stuck;
+            }
+            ::CloseHandle(child);
+        }
+        return stuck;
+    }
+
+private:
+    std::vector<HANDLE> Children() const
+    {
+        std::vector<HANDLE> children;
+        UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        if (!snapshot) return children;
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+            if (entry.th32ParentProcessID != id_ || entry.th32ProcessID == id_) continue;
+            if (HANDLE child = ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID))
+                children.push_back(child);
+        }
+        return children;
+    }
+
+    UniqueKernelHandle process_;
+    DWORD id_ = 0;
+};
+
+class BackupApp : public ::testing::Test {
+protected:
+    BackupApp() { ProgramUnderTest::ResetProgramKey(); }
+    ~BackupApp() override { ProgramUnderTest::ResetProgramKey(); }
+
+    std::wstring Key(const std::wstring& sub) const { return L"HKEY_CURRENT_USER\\" + keys.Join(sub); }
+
+    TestKey keys{L"BackupApp"};
+    TestFolder folder;
+};
+
+const Bytes kOld = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Alt]\r\n\"Stand\"=\"alt\"\r\n\r\n");
+
+} // namespace
+
+TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    keys.SetDword(L"y", 2, L"B");
+    const std::wstring target = folder / L"demo.reg";
+    WriteJob(L"Demo", {target, {Key(L"A"), Key(L"B")}});
+
+    EXPECT_EQ(RunOnceProcess(L"/run Demo").Wait(), 0);
+    const Bytes merged = ReadAll(target);
+    const Bytes header = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[");
+    ASSERT_GT(merged.size(), header.size());
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), merged.begin()));
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"demo.reg"});
+
+    EXPECT_EQ(RunOnceProcess(L"/run \"Gibt es nicht\"").Wait(), 3);
+    EXPECT_EQ(RunOnceProcess(L"/run").Wait(), 5);
+    EXPECT_EQ(RunOnceProcess(L"/RUN Demo extra").Wait(), 5);
+
+    // A key that does not exist: the run fails and the previous target stays.
+    WriteAll(target, kOld);
+    WriteJob(L"Fehlt", {target, {Key(L"gibt es nicht")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Fehlt").Wait(), 1);
+    EXPECT_EQ(ReadAll(target), kOld);
+
+    // One copy per logon: while the program runs, a run from the command line does nothing.
+    ProgramUnderTest program;
+    WriteJob(L"Demo", {target, {Key(L"A"), Key(L"B")}});
+    const auto first = program.Start();
+    EXPECT_EQ(RunOnceProcess(L"/run Demo").Wait(), 2);
+    EXPECT_EQ(ReadAll(target), kOld);
+    EXPECT_FALSE(program.WaitForExit(first, 0));
+}
+
+// The program is killed at random instants of runs of a job with three keys: before, during and
+// after the exports, during the merge and around the replacement of the target. Each time the
+// target must be either the previous backup or the new one, complete.
+TEST_F(BackupApp, KilledRunsNeverLeaveTheTargetMissingOrPartial)
+{
+    // Enough data that the merge takes a noticeable part of the run.
+    std::vector<BYTE> blob(8192);
+    for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<BYTE>(i * 7 + 3);
+    for (const wchar_t* sub : {L"A", L"B", L"C"}) {
+        for (int v = 0; v < 40; ++v) keys.SetRaw(L"Wert" + std::to_wstring(v), REG_BINARY, blob, sub);
+    }
+    const std::wstring target = folder / L"killed.reg";
+    WriteJob(L"Kill", {target, {Key(L"A"), Key(L"B"), Key(L"C")}});
+
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunOnceProcess(L"/run Kill").Wait(), 0);
+    const auto full = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    const Bytes fresh = ReadAll(target);
+    ASSERT_GT(fresh.size(), 3u * 40 * 8192);
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    // Half the instants anywhere in a run, half in its last third, where the merge and the
+    // replacement happen.
+    std::uniform_int_distribution<long> anywhere(0, full.count() * 11 / 10);
+    std::uniform_int_distribution<long> late(full.count() * 2 / 3, full.count() * 11 / 10);
+    int keptOld = 0, tookNew = 0, stuck = 0, duringMerge = 0;
+    constexpr int kKills = 22;
+    for (int i = 0; i < kKills; ++i) {
+        WriteAll(target, kOld);
+        const long after = i % 2 ? late(random) : anywhere(random);
+        {
+            RunOnceProcess run(L"/run Kill");
+            if (run.Wait(static_cast<DWORD>(after)) == -1) stuck += run.Kill();
+        }
+        // The new file beside the target exists only while the exports are merged into it.
+        if (Exists(target + L".tessarel-neu")) ++duringMerge;
+        const Bytes now = ReadAll(target);
+        if (now == kOld) {
+            ++keptOld;
+        } else if (now == fresh) {
+            ++tookNew;
+        } else {
+            ADD_FAILURE() << "kill " << i << " after " << after << " ms (seed " << seed << "): the target is "
+                          << (now.empty() ? "missing or empty" : "neither the old nor the new backup") << ", "
+                          << now.size() << " bytes";
+        }
+    }
+    std::printf("run %lld ms, %d kills (seed %u): old backup kept %d times, new one complete %d times; "
+                "%d kills came during the merge; %d editors stuck in start-up ended\n",
+                static_cast<long long>(full.count()), kKills, seed, keptOld, tookNew, duringMerge, stuck);
+
+    // The next run after all this puts the new backup in place and leaves nothing behind.
+    WriteAll(target, kOld);
+    EXPECT_EQ(RunOnceProcess(L"/run Kill").Wait(), 0);
+    EXPECT_EQ(ReadAll(target), fresh);
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"killed.reg"});
+}

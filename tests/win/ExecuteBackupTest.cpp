@@ -1,0 +1,530 @@
+// Backup runs in process: the main window and the progress window of this test program run real
+// jobs through the real registry editor under Wine. The editor's start goes through a seam that
+// records it (and looks at the windows while the run waits for it) before starting the editor.
+#include "BackupTestSupport.h"
+#include "Later.h"
+#include "TestKey.h"
+#include "common/Text.h"
+#include "export/BackupRules.h"
+#include "export/FileStreams.h"
+#include "export/UnitProgress.h"
+#include "jobs/JobStore.h"
+#include "shell/UnitMain.h"
+#include "win/Application.h"
+#include "win/ErrorReporter.h"
+#include "win/Paths.h"
+#include "win/WinText.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+struct ExposedMain : TFormMain {
+    ExposedMain() : TFormMain(false) {}
+    using TFormMain::ListViewJobs;
+};
+
+// What the run looked like while it waited for an editor.
+struct Start {
+    std::wstring program, parameter;
+    WORD show = 0;
+    bool isBackup = false, trayAnimating = false, marquee = false, mainEnabled = true, progressVisible = false,
+         progressPage = false, timerBackup = false;
+    std::wstring label;
+};
+
+struct Box {
+    std::wstring text, caption;
+    UINT flags;
+};
+
+class BackupRun : public ::testing::Test {
+protected:
+    BackupRun()
+    {
+        ProgramUnderTest::ResetProgramKey();
+        main.Create(false);
+        progress.Create(main.Handle());
+        TFormMain::Companions companions;
+        companions.Progress = &progress;
+        main.SetCompanions(companions);
+        SetMessageBoxHook([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+            boxes.push_back({text, caption, flags});
+            return IDOK;
+        });
+        main.BackupSeams.startEditor = [this](const std::wstring& program, const std::wstring& parameter, WORD show,
+                                              const WaitPolicy& wait) {
+            Start s{program, parameter, show};
+            s.isBackup = main.IsBackup;
+            s.trayAnimating = main.TrayAnimating();
+            s.marquee = progress.ProgressBarTotal.Marquee();
+            s.mainEnabled = ::IsWindowEnabled(main.Handle()) != FALSE;
+            s.progressVisible = progress.Visible();
+            s.progressPage = progress.ProgressPageVisible() && !progress.ConfirmPageVisible();
+            s.timerBackup = main.TimerBackupEnabled();
+            s.label = progress.LabelProgressTotal.Text();
+            starts.push_back(s);
+            if (onStart) onStart(starts.size() - 1);
+            return editor ? editor(program, parameter, show, wait)
+                          : ShellExecuteAndWait(L"open", program, parameter, L"", show, true, wait);
+        };
+    }
+    ~BackupRun() override
+    {
+        SetMessageBoxHook({});
+        ProgramUnderTest::ResetProgramKey();
+    }
+
+    std::wstring Key(const std::wstring& sub) const { return L"HKEY_CURRENT_USER\\" + keys.Join(sub); }
+
+    // The value names of a job's Keys subkey in the order the run takes them.
+    static std::vector<std::wstring> RunOrder(const std::wstring& job) { return TJobStore().KeyPaths(job).value_or(std::vector<std::wstring>{}); }
+
+    static std::vector<std::wstring> TempExports()
+    {
+        std::vector<std::wstring> found;
+        for (int i = 0; i < 8; ++i) {
+            const std::wstring name = TempFolder() + L"REGEXP" + std::to_wstring(i) + L".tmp";
+            if (Exists(name)) found.push_back(name);
+        }
+        return found;
+    }
+
+    void ExpectIdleAfterRun()
+    {
+        EXPECT_FALSE(main.IsBackup);
+        EXPECT_FALSE(main.TrayAnimating());
+        EXPECT_FALSE(progress.ProgressBarTotal.Marquee());
+        EXPECT_FALSE(progress.Visible());
+        EXPECT_TRUE(progress.ConfirmPageVisible());
+        EXPECT_EQ(progress.ButtonCancel.Text(), L"OK");
+        EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
+        EXPECT_TRUE(TempExports().empty());
+    }
+
+    TApplication application;
+    ExposedMain main;
+    TFormProgress progress;
+    TestKey keys{L"Backup"};
+    TestFolder folder;
+    std::vector<Start> starts;
+    std::vector<Box> boxes;
+    std::function<void(std::size_t)> onStart;
+    std::function<int(const std::wstring&, const std::wstring&, WORD, const WaitPolicy&)> editor;
+};
+
+} // namespace
+
+TEST_F(BackupRun, OneKeyTargetIsTheEditorsOwnFile)
+{
+    keys.SetText(L"Name", L"Wert \"mit\" Zeichen\\", REG_SZ, L"A");
+    keys.SetDword(L"Zahl", 7, L"A\\Unter");
+    const std::wstring target = folder / L"one.reg";
+    WriteJob(L"One", {target, {Key(L"A")}});
+    SetJobNextBackup(L"One", 12345.0);
+
+    onStart = [&](std::size_t) { EXPECT_TRUE(TempExports().empty()); };
+    EXPECT_EQ(main.RunBackup(L"One", true), TBackupOutcome::Done);
+
+    ASSERT_EQ(starts.size(), 1u);
+    const Start& s = starts[0];
+    EXPECT_EQ(s.program, L"regedit.exe");
+    EXPECT_EQ(s.parameter, L"/e \"" + target + L".tessarel-neu\" \"" + Key(L"A") + L"\"");
+    EXPECT_EQ(s.show, SW_HIDE);
+    EXPECT_TRUE(s.isBackup);
+    EXPECT_TRUE(s.trayAnimating);
+    EXPECT_TRUE(s.marquee);
+    EXPECT_FALSE(s.mainEnabled);
+    EXPECT_TRUE(s.progressPage);
+    EXPECT_EQ(s.label, Key(L"A"));
+
+    const Bytes own = EditorExport(folder / L"reference.reg", Key(L"A"));
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(ReadAll(target), own);
+    EXPECT_EQ(folder.Names().size(), 2u) << "only the target and the reference";
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(JobNextBackup(L"One"), 0.0) << "no fixed time: NextBackup is 0.0";
+    ExpectIdleAfterRun();
+}
+
+TEST_F(BackupRun, TwoKeysMergeIntoOneFileWithOneHeader)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    keys.SetDword(L"y", 2, L"B\\Tiefer");
+    const std::wstring target = folder / L"two.reg";
+    WriteJob(L"Two", {target, {Key(L"A"), Key(L"B")}});
+
+    EXPECT_EQ(main.RunBackup(L"Two", true), TBackupOutcome::Done);
+
+    const auto order = RunOrder(L"Two");
+    ASSERT_EQ(order.size(), 2u);
+    ASSERT_EQ(starts.size(), 2u);
+    Bytes expected = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n");
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(starts[i].parameter, L"/e \"" + TempFolder() + L"REGEXP" + std::to_wstring(i) + L".tmp\" \"" + order[i] + L"\"");
+        EXPECT_EQ(starts[i].label, order[i]);
+        const Bytes own = EditorExport(folder / L"reference.reg", order[i]);
+        const Bytes rest = FromThirdLine(own);
+        ASSERT_FALSE(rest.empty());
+        expected.insert(expected.end(), rest.begin(), rest.end());
+    }
+    EXPECT_EQ(ReadAll(target), expected);
+    EXPECT_TRUE(boxes.empty());
+    ExpectIdleAfterRun();
+}
+
+TEST_F(BackupRun, KeysSubkeyWithoutValuesGivesTheHeaderAlone)
+{
+    const std::wstring target = folder / L"empty.reg";
+    WriteJob(L"Empty", {target, {}});
+    EXPECT_EQ(main.RunBackup(L"Empty", true), TBackupOutcome::Done);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(ReadAll(target), Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n"));
+    EXPECT_TRUE(boxes.empty());
+    ExpectIdleAfterRun();
+}
+
+TEST_F(BackupRun, WithoutKeysSubkeyNothingHappens)
+{
+    SetProgramText(JobSub(L"Bare"), L"SaveTo", folder / L"bare.reg");
+    SetJobNextBackup(L"Bare", 5.0);
+    progress.Tag = 2;
+    EXPECT_EQ(main.RunBackup(L"Bare", false), TBackupOutcome::NotRun);
+    EXPECT_EQ(progress.Tag, 0);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_EQ(JobNextBackup(L"Bare"), 5.0) << "not even the final steps run";
+    EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
+}
+
+// A key that does not exist: the editor writes no file. The message comes, and the previous
+// backup stays as it was, with one key and with several.
+TEST_F(BackupRun, MissingExportShowsTheMessageAndKeepsTheOldTarget)
+{
+    const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n");
+    const std::wstring target = folder / L"missing.reg";
+    WriteAll(target, old);
+    WriteJob(L"Missing", {target, {Key(L"gibt es nicht")}});
+
+    EXPECT_EQ(main.RunBackup(L"Missing", true), TBackupOutcome::Failed);
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Der Registry-Export konnte nicht erstellt werden!");
+    EXPECT_EQ(boxes[0].caption, L"Registry-Export");
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_SYSTEMMODAL));
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"missing.reg"});
+    ExpectIdleAfterRun();
+}
+
+// A key path with a double quote cannot be carried to the editor: it is reported as a failed
+// export and the editor is not started for it; another key of the job is still exported.
+TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    const std::wstring quoted = Key(L"A\"B");
+    const Bytes old = Utf16File(L"alt");
+    const std::wstring target = folder / L"quote.reg";
+    WriteAll(target, old);
+    WriteJob(L"Quote", {target, {quoted}});
+
+    EXPECT_EQ(main.RunBackup(L"Quote", true), TBackupOutcome::Failed);
+    EXPECT_TRUE(starts.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(L"Der Registry-Export konnte nicht erstellt werden!\r\n\r\nDer Pfad „" + quoted +
+                                      L"“ enthält ein Anführungszeichen",
+                                  0),
+              0u)
+        << Utf16ToUtf8(ToU16(boxes[0].text));
+    EXPECT_EQ(ReadAll(target), old);
+
+    boxes.clear();
+    WriteJob(L"Quote2", {target, {quoted, Key(L"A")}});
+    EXPECT_EQ(main.RunBackup(L"Quote2", true), TBackupOutcome::Done);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_NE(starts[0].parameter.find(L"\"" + Key(L"A") + L"\""), std::wstring::npos);
+    EXPECT_EQ(boxes.size(), 1u);
+    Bytes expected = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n");
+    const Bytes rest = FromThirdLine(EditorExport(folder / L"reference.reg", Key(L"A")));
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(ReadAll(target), expected);
+    ExpectIdleAfterRun();
+}
+
+// The date goes into the file name only: a folder named "x.reg.d" stays, a missing folder is
+// made, and a second run in the same minute replaces the first one's file.
+TEST_F(BackupRun, AddDateNamesTheFileAfterTheMinuteOfTheRun)
+{
+    keys.SetText(L"Lauf", L"eins", REG_SZ, L"A");
+    const std::wstring dir = folder / L"x.reg.d";
+    WriteJob(L"Dated", {dir + L"\\backup.reg", {Key(L"A")}, 1u});
+    SYSTEMTIME now{};
+    now.wYear = 2026;
+    now.wMonth = 12;
+    now.wDay = 16;
+    now.wHour = 9;
+    now.wMinute = 30;
+    main.BackupSeams.localTime = [&] { return now; };
+
+    EXPECT_EQ(main.RunBackup(L"Dated", true), TBackupOutcome::Done);
+    const std::wstring dated = dir + L"\\backup 2026-12-16 09-30.reg";
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"x.reg.d"});
+    ASSERT_TRUE(Exists(dated));
+    const Bytes first = ReadAll(dated);
+
+    keys.SetText(L"Lauf", L"zwei", REG_SZ, L"A");
+    EXPECT_EQ(main.RunBackup(L"Dated", true), TBackupOutcome::Done);
+    const Bytes second = ReadAll(dated);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second, EditorExport(folder / L"reference.reg", Key(L"A")));
+    WIN32_FIND_DATAW data{};
+    int files = 0;
+    HANDLE find = ::FindFirstFileW((dir + L"\\*.reg").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do ++files;
+        while (::FindNextFileW(find, &data));
+        ::FindClose(find);
+    }
+    EXPECT_EQ(files, 1) << "one file per minute";
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A scheduled run of a job with Confirm asks first. "Backup nicht durchführen" ends the run, and
+// NextBackup is written all the same; the tick box turns Confirm off whatever the answer.
+TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    const std::wstring target = folder / L"confirm.reg";
+    struct Case {
+        const char* what;
+        bool run, tick;
+    };
+    for (const Case c : {Case{"do not run", false, false}, Case{"do not run, always automatic", false, true},
+                         Case{"run", true, false}}) {
+        SCOPED_TRACE(c.what);
+        starts.clear();
+        ::DeleteFileW(target.c_str());
+        WriteJob(L"Ask", {target, {Key(L"A")}, 0u, 1u});
+        SetJobNextBackup(L"Ask", 777.0);
+        progress.CheckBoxConfirmExecution.SetChecked(c.tick);
+        bool sawConfirmation = false;
+        Later answer(300, [&] {
+            sawConfirmation = progress.Visible() && progress.ConfirmPageVisible() && !progress.ProgressPageVisible() &&
+                              (::GetWindowLongPtrW(progress.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+                              progress.LabelConfirmInfo.Text() ==
+                                  L"Der Backup-Auftrag 'Ask' hat den Sicherungszeitpunkt erreicht. Soll das Backup nun "
+                                  L"durchgeführt werden?" &&
+                              !::IsWindowEnabled(main.Handle());
+            (c.run ? progress.RadioButtonConfirmExecute : progress.RadioButtonConfirmCancel).SetChecked(true);
+            progress.ButtonCancel.Click();
+        });
+        const TBackupOutcome outcome = main.RunBackup(L"Ask", false);
+        EXPECT_TRUE(sawConfirmation);
+        EXPECT_EQ(outcome, c.run ? TBackupOutcome::Done : TBackupOutcome::Declined);
+        EXPECT_EQ(starts.size(), c.run ? 1u : 0u);
+        if (c.run) EXPECT_TRUE(starts[0].progressVisible && starts[0].progressPage);
+        EXPECT_EQ(Exists(target), c.run);
+        EXPECT_EQ(JobNextBackup(L"Ask"), 0.0);
+        EXPECT_EQ(ProgramDword(JobSub(L"Ask"), L"Confirm"), c.tick ? 0u : 1u);
+        EXPECT_EQ(progress.CheckBoxConfirmExecution.Checked(), c.tick) << "closing keeps the tick box as it is";
+        ExpectIdleAfterRun();
+    }
+
+    // Started by the user, or with Confirm 0: no question, the progress page at once.
+    progress.CheckBoxConfirmExecution.SetChecked(false);
+    WriteJob(L"Ask", {target, {Key(L"A")}, 0u, 1u});
+    starts.clear();
+    EXPECT_EQ(main.RunBackup(L"Ask", true), TBackupOutcome::Done);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].progressPage);
+}
+
+// Confirm is required for a scheduled run: without it the run fails after its final steps.
+TEST_F(BackupRun, MissingConfirmFailsTheScheduledRunAfterTheFinalSteps)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    WriteJob(L"NoConfirm", {folder / L"x.reg", {Key(L"A")}, 0u, std::nullopt});
+    SetJobNextBackup(L"NoConfirm", 3.0);
+    EXPECT_THROW(main.RunBackup(L"NoConfirm", false), Exception);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(JobNextBackup(L"NoConfirm"), 0.0);
+    ExpectIdleAfterRun();
+}
+
+// WindowState decides whether a run without confirmation shows the progress window; the tray
+// icon runs in every case.
+TEST_F(BackupRun, WindowStateDecidesTheProgressWindow)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    WriteJob(L"Shown", {folder / L"shown.reg", {Key(L"A")}});
+    struct Case {
+        const char* what;
+        std::optional<DWORD> state;
+        bool mainVisible, progressBefore, shown;
+    };
+    const Case cases[] = {
+        {"0", 0u, true, false, false},           {"1, main window visible", 1u, true, false, true},
+        {"1, main window hidden", 1u, false, false, false}, {"2", 2u, false, false, true},
+        {"7 leaves it hidden", 7u, true, false, false},  {"7 leaves it shown", 7u, false, true, true},
+        {"absent, main visible", std::nullopt, true, false, true},
+        {"absent, main hidden", std::nullopt, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        starts.clear();
+        ProgramUnderTest::ResetProgramKey();
+        WriteJob(L"Shown", {folder / L"shown.reg", {Key(L"A")}});
+        if (c.state) SetProgramDword(L"", L"WindowState", *c.state);
+        ::ShowWindow(main.Handle(), c.mainVisible ? SW_SHOWNA : SW_HIDE);
+        if (c.progressBefore) progress.Show();
+        EXPECT_EQ(main.RunBackup(L"Shown", true), TBackupOutcome::Done);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].progressVisible, c.shown);
+        EXPECT_TRUE(starts[0].trayAnimating);
+        ExpectIdleAfterRun();
+    }
+    ::ShowWindow(main.Handle(), SW_HIDE);
+}
+
+// "Abbrechen" while the first of three keys is exported: no further key is exported, nothing is
+// merged, no message comes and the previous backup stays.
+TEST_F(BackupRun, CancelBetweenKeysKeepsTheOldTarget)
+{
+    for (const wchar_t* sub : {L"A", L"B", L"C"}) keys.SetText(L"x", sub, REG_SZ, sub);
+    const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n");
+    const std::wstring target = folder / L"cancel.reg";
+    WriteAll(target, old);
+    WriteJob(L"Cancel", {target, {Key(L"A"), Key(L"B"), Key(L"C")}});
+    SetProgramDword(L"", L"WindowState", 2);
+    onStart = [&](std::size_t i) {
+        if (i == 0) progress.ButtonCancel.Click();
+    };
+    EXPECT_EQ(main.RunBackup(L"Cancel", true), TBackupOutcome::Cancelled);
+    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"cancel.reg"});
+    ExpectIdleAfterRun();
+}
+
+// "Abbrechen" while an editor runs ends that editor and the process it started, at once.
+TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
+{
+    for (const wchar_t* sub : {L"A", L"B"}) keys.SetText(L"x", sub, REG_SZ, sub);
+    const Bytes old = Utf16File(L"alt");
+    const std::wstring target = folder / L"slow.reg";
+    WriteAll(target, old);
+    WriteJob(L"Slow", {target, {Key(L"A"), Key(L"B")}});
+    SetProgramDword(L"", L"WindowState", 2);
+    const std::wstring pidFile = folder / L"pids.txt";
+    editor = [&](const std::wstring&, const std::wstring& parameter, WORD show, const WaitPolicy& wait) {
+        return ShellExecuteAndWait(L"open", ProgramFolder() + L"slow_editor.exe", L"\"" + pidFile + L"\" " + parameter, L"",
+                                   show, true, wait);
+    };
+    auto pids = [&] {
+        std::vector<DWORD> ids;
+        const Bytes text = ReadAll(pidFile);
+        DWORD id = 0;
+        for (std::uint8_t c : text) {
+            if (c == '\n') {
+                ids.push_back(id);
+                id = 0;
+            } else {
+                id = id * 10 + (c - '0');
+            }
+        }
+        return ids;
+    };
+    // Click once both the stand-in and its child are running.
+    std::function<void()> clickWhenBothRun;
+    std::unique_ptr<Later> poll;
+    clickWhenBothRun = [&] {
+        if (pids().size() >= 2) {
+            progress.ButtonCancel.Click();
+            return;
+        }
+        poll = std::make_unique<Later>(50, clickWhenBothRun);
+    };
+    poll = std::make_unique<Later>(50, clickWhenBothRun);
+
+    const ULONGLONG begin = ::GetTickCount64();
+    EXPECT_EQ(main.RunBackup(L"Slow", true), TBackupOutcome::Cancelled);
+    EXPECT_LT(::GetTickCount64() - begin, 20000u) << "the stand-in waits a minute unless it is ended";
+    EXPECT_EQ(starts.size(), 1u);
+    const auto ids = pids();
+    ASSERT_EQ(ids.size(), 2u);
+    for (DWORD id : ids) {
+        UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
+        EXPECT_TRUE(!process || ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) << "process " << id << " still runs";
+    }
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_TRUE(boxes.empty());
+    std::vector<std::wstring> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"pids.txt", L"slow.reg"}));
+    ExpectIdleAfterRun();
+}
+
+// On 64-bit Windows the 32-bit program starts the launcher from its own folder with the same
+// arguments; here the answer is injected and the launcher of this build tree does the export.
+TEST_F(BackupRun, Wow64StartsTheLauncherFromTheProgramFolder)
+{
+    keys.SetText(L"x", L"64", REG_SZ, L"A");
+    const std::wstring target = folder / L"wow64.reg";
+    WriteJob(L"Wow", {target, {Key(L"A")}});
+    main.BackupSeams.isWow64 = [] { return true; };
+    EXPECT_TRUE(main.IsWow64());
+    // The launcher finds its arguments by the length of its own full path: start it by that path.
+    wchar_t launcher[MAX_PATH] = {};
+    ::GetFullPathNameW((ProgramFolder() + L"..\\src\\hivekeep64.exe").c_str(), MAX_PATH, launcher, nullptr);
+    editor = [&](const std::wstring&, const std::wstring& parameter, WORD show, const WaitPolicy& wait) {
+        return ShellExecuteAndWait(L"open", launcher, parameter, L"", show, true, wait);
+    };
+    EXPECT_EQ(main.RunBackup(L"Wow", true), TBackupOutcome::Done);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].program, main.MyPath + L"hivekeep64.exe");
+    EXPECT_EQ(starts[0].parameter, L"/e \"" + target + L".tessarel-neu\" \"" + Key(L"A") + L"\"");
+    EXPECT_EQ(starts[0].show, SW_HIDE);
+    EXPECT_EQ(ReadAll(target), EditorExport(folder / L"reference.reg", Key(L"A")));
+
+    main.BackupSeams.isWow64 = nullptr;
+    EXPECT_FALSE(main.IsWow64()) << "a 64-bit program is no WOW64 process";
+}
+
+// "Auftrag durchführen" runs the selected jobs without asking, with the scheduler's timer
+// stopped meanwhile and running again afterwards; the row texts stay as they were.
+TEST_F(BackupRun, ExecuteButtonRunsTheSelectedJobs)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    WriteJob(L"Erster", {folder / L"erster.reg", {Key(L"A")}, 0u, 1u});
+    WriteJob(L"Zweiter", {folder / L"zweiter.reg", {Key(L"A")}, 0u, 1u});
+    WriteJob(L"Dritter", {folder / L"dritter.reg", {Key(L"A")}});
+    main.GetJobs();
+    TListView& list = main.ListViewJobs;
+    ASSERT_EQ(list.RowCount(), 3);
+
+    // Nothing selected: nothing runs, the timer is left alone.
+    ::SendMessageW(main.Handle(), WM_COMMAND, TFormMain::kSpeedButtonJobsExecute, 0);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_FALSE(main.TimerBackupEnabled());
+
+    std::vector<std::wstring> texts;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        list.SetCell(row, 1, L"Text " + std::to_wstring(row));
+        texts.push_back(list.Cell(row, 1));
+        if (list.Cell(row, 0) != L"Dritter") list.Select(row, true);
+    }
+    ::SendMessageW(main.Handle(), WM_COMMAND, TFormMain::kSpeedButtonJobsExecute, 0);
+    ASSERT_EQ(starts.size(), 2u);
+    for (const Start& s : starts) EXPECT_FALSE(s.timerBackup);
+    EXPECT_TRUE(Exists(folder / L"erster.reg"));
+    EXPECT_TRUE(Exists(folder / L"zweiter.reg"));
+    EXPECT_FALSE(Exists(folder / L"dritter.reg"));
+    for (int row = 0; row < list.RowCount(); ++row) EXPECT_EQ(list.Cell(row, 1), texts[static_cast<std::size_t>(row)]);
+    EXPECT_TRUE(main.TimerBackupEnabled());
+    EXPECT_TRUE(boxes.empty());
+}
