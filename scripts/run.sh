@@ -4,13 +4,14 @@
 # has the real registry editor export each key and merges the exports into one .reg file. The
 # demo keys live below HKEY_CURRENT_USER\Software\TessarelDemo of the build's own Wine prefix; the
 # job is "Demo" in the program's key there; the backup is build/win64/demo/Backup.reg.
+#   scripts/run.sh [BUILD_DIR]      (default build/win64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset win64 >/dev/null
-cmake --build --preset win64
+build=$(realpath -m "${1:-build/win64}")
+cmake --preset win64 -B "$build" >/dev/null
+cmake --build "$build"
 
-build=$PWD/build/win64
 env=tools/wine-env.sh
 wine=/usr/lib/wine/wine64
 out="$build/demo"
@@ -46,4 +47,4 @@ if [ "$status" -ne 0 ] || [ ! -s "$out/Backup.reg" ]; then
   exit 1
 fi
 echo "The merged backup is $out/Backup.reg ($(stat -c %s "$out/Backup.reg") bytes, UTF-16LE). Its first lines:"
-iconv -f UTF-16 -t UTF-8 "$out/Backup.reg" | tr -d '\r' | head -n 12
+iconv -f UTF-16 -t UTF-8 "$out/Backup.reg" | tr -d '\r' | head -n 16
