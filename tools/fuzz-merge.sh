@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target of the .reg merge reader with clang and runs it for a while.
 #   tools/fuzz-merge.sh [BUILD_DIR [SECONDS]]     (defaults: build/fuzz, 30)
-# Seeds are written into BUILD_DIR/corpus; what the fuzzer finds beyond them stays there too.
-# Exit status 0 when no input made the target fail.
+# Seeds are written into BUILD_DIR/corpus; what the fuzzer finds beyond them stays there too,
+# and an input that fails is saved in BUILD_DIR as crash-<hash>.
+# Exit status 0 when no input made either target fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/fuzz}
@@ -23,4 +24,9 @@ seed be    '\x09\xfe\xff\x00h\x00\r\x00\r\x00x\x00'
 seed odd   '\x01\xff\xfeh\x00\n\x00\n\x00x\x00A'
 seed bad   '\x3fh\n\n\xe2\x82A\xff\xc0\xaf\xf0\x9f\x98'
 
-"$build/regmerge_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+# Both scans share the corpus and the time.
+half=$(( (seconds + 1) / 2 ))
+for target in regmerge_fuzz regmerge_fuzz_portable; do
+  echo "--- $target"
+  "$build/$target" -max_total_time="$half" -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/" "$corpus" 2>&1 | tail -n 6
+done

@@ -4,6 +4,12 @@
 #include <bit>
 #include <cstring>
 
+// The 32-bit build may lack SSE2; TESSAREL_MERGE_SCAN_PORTABLE makes the fuzzer try that path.
+#if defined(__SSE2__) && !defined(TESSAREL_MERGE_SCAN_PORTABLE)
+#define TESSAREL_MERGE_SCAN_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint8_t kCrLf[4] = {0x0D, 0x00, 0x0A, 0x00};
@@ -25,10 +31,18 @@ inline void PutUnit(std::uint8_t*& out, std::uint32_t unit)
     *out++ = static_cast<std::uint8_t>(unit >> 8);
 }
 
-// Index of the first unit from `i` on that is CR or LF, or `units`. Looks at four units at a time
-// where the host's byte order lets a 64-bit word hold them in order.
+// Index of the first unit from `i` on that is CR or LF, or `units`. Looks at eight units at a
+// time with SSE2, else at four where the host's byte order lets a 64-bit word hold them in order.
 inline std::size_t FindLineEnd(const std::uint8_t* p, std::size_t i, std::size_t units)
 {
+#if defined(TESSAREL_MERGE_SCAN_SSE2)
+    const __m128i lf = _mm_set1_epi16(kLf);
+    const __m128i cr = _mm_set1_epi16(kCr);
+    for (; i + 8 <= units; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)))) break;
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0001000100010001ull;
         constexpr std::uint64_t kHigh = 0x8000800080008000ull;
@@ -42,6 +56,7 @@ inline std::size_t FindLineEnd(const std::uint8_t* p, std::size_t i, std::size_t
             if (((lf - kOnes) & ~lf & kHigh) | ((cr - kOnes) & ~cr & kHigh)) break;
         }
     }
+#endif
     for (; i < units; ++i) {
         const char16_t u = UnitAt(p, i);
         if (u == kCr || u == kLf) return i;
