@@ -14,3 +14,7 @@ private:
     std::u16string message_;
     std::string utf8_;
 };
+
+// The German text shown for any exception: the program's own carry theirs, anything else is
+// described generically.
+std::u16string ExceptionMessage(const std::exception_ptr& error);

@@ -275,10 +275,10 @@ void TFormMain::SpeedButtonJobsExecuteClick()
     // run failed.
     TimerBackup->SetEnabled(false);
     struct Restart {
-        TTimer& timer;
-        ~Restart() { timer.SetEnabled(true); }
-    } restart{*TimerBackup};
-    for (const std::wstring& name : names) ExecuteBackup(name, true);
+        TFormMain& main;
+        ~Restart() { main.StartTimerBackup(); }
+    } restart{*this};
+    for (const std::wstring& name : names) StartBackup(name, true);
 }
 
 // --- One job from the command line ---------------------------------------------------------------

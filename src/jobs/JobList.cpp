@@ -88,12 +88,12 @@ TDateTime TFormMain::GetBackupDate(const std::wstring& BackupName)
 {
     const TJobSchedule job = TJobStore().ReadSchedule(BackupName, TScheduleUse::BackupDate);
     BackupDays = ::FillDaysArray(job);
-    return ::GetBackupDate(job, LocalScheduleNow(), NowIsValid);
+    return ::GetBackupDate(job, SchedulerSeams.Now().ScheduleNow(), NowIsValid);
 }
 
 std::wstring TFormMain::SetMinutesText(const std::wstring& BackupName)
 {
     const TJobSchedule job = TJobStore().ReadSchedule(BackupName, TScheduleUse::NextRunText);
     BackupDays = ::FillDaysArray(job);
-    return ToWide(::SetMinutesText(job, LocalScheduleNow(), NowIsValid, LocalShortDate));
+    return ToWide(::SetMinutesText(job, SchedulerSeams.Now().ScheduleNow(), NowIsValid, LocalShortDate));
 }

@@ -30,17 +30,62 @@ const wchar_t* JobValueName(TJobValue value)
 }
 
 namespace {
-// The schedule's reads, through the accessor holding the open job key.
+// Values the schedule reads as texts; all the others are numbers (Booleans included).
+bool IsText(TJobValue value) { return value == TJobValue::Time || value == TJobValue::MonthDays; }
+
+// Reads an optional value with one query when it is there: the read is tried first, and only a
+// failed read asks whether the value exists at all (absent: nothing; present: the read's failure).
+template <typename Read>
+auto ReadIfPresent(const TRegistry& reg, const wchar_t* name, Read read) -> std::optional<decltype(read())>
+{
+    try {
+        return read();
+    } catch (const ERegistryException&) {
+        if (!reg.ValueExists(name)) return std::nullopt;
+        throw;
+    }
+}
+
+// The schedule's reads, through the accessor holding the open job key. The test whether a number
+// exists reads it at once and keeps the outcome for the read that follows: a job as the wizard
+// writes it has all its values, so each costs one query instead of two.
 class TRegistryJobValues : public TJobValueReader {
 public:
     explicit TRegistryJobValues(const TRegistry& reg) : reg_(reg) {}
-    bool ValueExists(TJobValue value) override { return reg_.ValueExists(JobValueName(value)); }
-    bool ReadBool(TJobValue value) override { return reg_.ReadBool(JobValueName(value)); }
-    std::int32_t ReadInteger(TJobValue value) override { return reg_.ReadInteger(JobValueName(value)); }
+
+    bool ValueExists(TJobValue value) override
+    {
+        const wchar_t* name = JobValueName(value);
+        if (IsText(value)) return reg_.ValueExists(name);
+        pending_.reset();
+        try {
+            const std::optional<std::int32_t> number = ReadIfPresent(reg_, name, [&] { return reg_.ReadInteger(name); });
+            if (!number) return false;
+            pending_ = Pending{value, *number, nullptr};
+        } catch (const ERegistryException&) {
+            pending_ = Pending{value, 0, std::current_exception()};
+        }
+        return true;
+    }
+    bool ReadBool(TJobValue value) override { return ReadInteger(value) != 0; }
+    std::int32_t ReadInteger(TJobValue value) override
+    {
+        if (!pending_ || pending_->value != value) return reg_.ReadInteger(JobValueName(value));
+        const Pending pending = *pending_;
+        pending_.reset();
+        if (pending.failure) std::rethrow_exception(pending.failure);
+        return pending.number;
+    }
     std::u16string ReadString(TJobValue value) override { return ToU16(reg_.ReadString(JobValueName(value))); }
 
 private:
+    struct Pending {
+        TJobValue value;
+        std::int32_t number;
+        std::exception_ptr failure;
+    };
     const TRegistry& reg_;
+    std::optional<Pending> pending_;
 };
 
 // Runs `read` on the job's key opened read-only. A job whose key is missing reads like one without
@@ -56,10 +101,7 @@ auto ReadJobKey(const std::wstring& jobKey, Read read)
 template <typename T, typename Read>
 std::optional<T> ReadOptional(const std::wstring& jobKey, const wchar_t* name, Read read)
 {
-    return ReadJobKey(jobKey, [&](TRegistry& reg) -> std::optional<T> {
-        if (!reg.ValueExists(name)) return std::nullopt;
-        return read(reg, name);
-    });
+    return ReadJobKey(jobKey, [&](TRegistry& reg) { return ReadIfPresent(reg, name, [&]() -> T { return read(reg, name); }); });
 }
 } // namespace
 
@@ -88,10 +130,23 @@ void TJobStore::DeleteJob(const std::wstring& BackupName) const
 
 TJobSchedule TJobStore::ReadSchedule(const std::wstring& BackupName, TScheduleUse use) const
 {
-    return ReadJobKey(JobKey(BackupName), [use](TRegistry& reg) {
-        TRegistryJobValues values(reg);
-        return ReadJobSchedule(values, use);
-    });
+    return ReadJobKey(JobKey(BackupName), [use](TRegistry& reg) { return ::ReadSchedule(reg, use); });
+}
+
+TJobSchedule ReadSchedule(const TRegistry& reg, TScheduleUse use)
+{
+    TRegistryJobValues values(reg);
+    return ReadJobSchedule(values, use);
+}
+
+std::optional<std::int32_t> ReadIntegerIfPresent(const TRegistry& reg, const wchar_t* name)
+{
+    return ReadIfPresent(reg, name, [&] { return reg.ReadInteger(name); });
+}
+
+std::optional<TDateTime> ReadDateTimeIfPresent(const TRegistry& reg, const wchar_t* name)
+{
+    return ReadIfPresent(reg, name, [&] { return reg.ReadDateTime(name); });
 }
 
 std::wstring TJobStore::Title(const std::wstring& BackupName) const

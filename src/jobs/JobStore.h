@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class TRegistry;
+
 class TJobStore {
 public:
     // `backupsKey`: absolute path below HKEY_CURRENT_USER of the key holding the jobs; tests pass
@@ -46,6 +48,13 @@ public:
 private:
     std::wstring backupsKey_;
 };
+
+// What the schedule computations of `use` read from the job key that `reg` has open.
+TJobSchedule ReadSchedule(const TRegistry& reg, TScheduleUse use);
+// An optional value of the open key: nothing when absent; the accessor's failure when present but
+// unreadable.
+std::optional<std::int32_t> ReadIntegerIfPresent(const TRegistry& reg, const wchar_t* name);
+std::optional<TDateTime> ReadDateTimeIfPresent(const TRegistry& reg, const wchar_t* name);
 
 // The registry value name of a schedule value.
 const wchar_t* JobValueName(TJobValue value);

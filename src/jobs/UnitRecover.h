@@ -1,9 +1,46 @@
 #pragma once
 // The missed-run dialog: offers to catch up a fixed-time backup that was missed.
+#include "jobs/SchedulerTick.h"
+#include "win/Controls.h"
 #include "win/FixedForm.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class TFormRecover : public TFixedForm {
 public:
+    static constexpr UINT kButtonOK = IDOK; // the default button: Enter presses it
+    enum : UINT {
+        kRadioButtonRecover = 100,
+        kRadioButtonRecoverNot,
+        kCheckBoxConfirmRecoverNot,
+    };
+
     // Created once at program start, owned by the main window; hidden until needed.
     void Create(HWND owner);
+
+    // Asks about the missed run of the job: disables the main window, shows the dialog on top
+    // with the focus and processes messages until the user has decided (or the program ends).
+    TRecoverAnswer Ask(const std::wstring& BackupName);
+
+    // The user's decision for the current question; undecided while the dialog is open.
+    TRecoverDecision Decision = TRecoverDecision::Undecided;
+
+    void ButtonOKClick();
+
+    TLabel LabelWelcomeInfo;
+    TRadioButton RadioButtonRecover;
+    TRadioButton RadioButtonRecoverNot;
+    TCheckBox CheckBoxConfirmRecoverNot;
+    TButton ButtonOK;
+
+protected:
+    // The close box and Esc end an open question as "Backup nicht nachholen" for this time only;
+    // every way of closing enables the main window again.
+    void FormClose() override;
+
+private:
+    TLabel& AddLabel(const TBounds& bounds, const std::wstring& text, HFONT font);
+    std::vector<std::unique_ptr<TLabel>> labels_; // heading and notes
 };

@@ -1,7 +1,9 @@
 list(APPEND TK_PORTABLE_SOURCES
   jobs/Schedule.cpp
+  jobs/SchedulerTick.cpp
 )
 list(APPEND TK_WIN_SOURCES
   jobs/JobStore.cpp
   jobs/JobList.cpp
+  jobs/Scheduler.cpp
 )

@@ -64,7 +64,7 @@ void TFormMain::Create(bool restore)
     SetKeyPreview(true);
     TApplication::Instance().AddForm(this);
     TimerTime = std::make_unique<TTimer>(*this, kTimerTime, 1000, [this] { TimerTimeTimer(); });
-    TimerBackup = std::make_unique<TTimer>(*this, kTimerBackup, 60000, [] {});
+    TimerBackup = std::make_unique<TTimer>(*this, kTimerBackup, 60000, [this] { TimerBackupTimer(); });
     CreateControls();
     CreateJobList();
     CreateTrayIcon();
@@ -76,7 +76,10 @@ void TFormMain::Create(bool restore)
     OnCommand(kSpeedButtonJobsExecute, [this] { SpeedButtonJobsExecuteClick(); });
 
     FormCreate();
-    if (restore && !TApplication::Instance().Terminated()) ActionMainMenuBarMainControlCreated();
+    if (restore && !TApplication::Instance().Terminated()) {
+        ActionMainMenuBarMainControlCreated();
+        StartTimerBackup(); // not for a run of one job from the command line
+    }
 }
 
 void TFormMain::CreateControls()

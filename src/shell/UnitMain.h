@@ -2,6 +2,7 @@
 // The main window: registry browser above, job list below, status bar with version and clock;
 // lives in the notification area when minimised. Owns the program's start and end steps.
 #include "export/BackupRun.h"
+#include "jobs/Scheduler.h"
 #include "registry/RegistryRules.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
@@ -133,6 +134,14 @@ public:
     bool TrayAnimating() const;
     TBackupSeams BackupSeams; // tests only
 
+    // The scheduler (jobs/Scheduler.cpp). StartTimerBackup arms the next tick for shortly after the
+    // start of the next minute.
+    void TimerBackupTimer();
+    void StartTimerBackup();
+    UINT TimerBackupInterval() const;
+    TRecoverAnswer AskRecover(const std::wstring& BackupName);
+    TSchedulerSeams SchedulerSeams; // tests only
+
     // The address box's drop-down list (the history of visited paths).
     std::vector<std::wstring> AddressHistory() const;
     void AddAddressHistory(const std::wstring& path);
@@ -153,6 +162,9 @@ private:
     bool BackupStopped() const;
     void LayoutControls();
 
+    // ExecuteBackup, or the tests' stand-in for it.
+    void StartBackup(const std::wstring& BackupName, bool AutoMode);
+    TSchedulerState scheduler_;
     bool alreadyRunning_;
     bool destroyed_ = false;
     Companions forms_;

@@ -1,10 +1,7 @@
 #include "win/ErrorReporter.h"
 
 #include "common/Exception.h"
-#include "common/Text.h"
 #include "win/WinText.h"
-
-#include <new>
 
 namespace {
 MessageBoxHook& Hook()
@@ -22,20 +19,7 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
     return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
-std::wstring ExceptionText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        return ToWide(e.Message());
-    } catch (const std::bad_alloc&) {
-        return L"Nicht genügend Arbeitsspeicher.";
-    } catch (const std::exception& e) {
-        return ToWide(Utf8ToUtf16(e.what()));
-    } catch (...) {
-        return L"Unbekannter Fehler.";
-    }
-}
+std::wstring ExceptionText(const std::exception_ptr& error) { return ToWide(ExceptionMessage(error)); }
 
 void ReportException(const std::exception_ptr& error) noexcept
 {

@@ -1,5 +1,6 @@
 #include "jobs/Schedule.h"
 
+#include "JobBuilders.h"
 #include "common/Text.h"
 
 #include <gtest/gtest.h>
@@ -19,50 +20,6 @@ TScheduleNow At(int year, int month, int day, std::u16string_view time)
 
 // 2024-03-04 is a Monday.
 TScheduleNow Monday(std::u16string_view time) { return At(2024, 3, 4, time); }
-
-std::u16string Pad2(int n) { return {static_cast<char16_t>(u'0' + n / 10), static_cast<char16_t>(u'0' + n % 10)}; }
-
-std::u16string GermanShortDate(const TCivilDate& d) { return Pad2(d.Day) + u"." + Pad2(d.Month) + u"." + IntToText(d.Year); }
-
-// Job builders: a fixed time, an interval, both; weekday flags as seven "0"/"1" from Sunday on.
-TJobSchedule Fixed(std::u16string time)
-{
-    TJobSchedule job;
-    job.TimeEnabled = true;
-    job.IntEnabled = false;
-    job.Time = std::move(time);
-    return job;
-}
-
-TJobSchedule Every(std::int32_t minutes)
-{
-    TJobSchedule job;
-    job.TimeEnabled = false;
-    job.IntEnabled = true;
-    job.Intervall = minutes;
-    return job;
-}
-
-TJobSchedule Both(std::u16string time, std::int32_t minutes)
-{
-    TJobSchedule job = Fixed(std::move(time));
-    job.IntEnabled = true;
-    job.Intervall = minutes;
-    return job;
-}
-
-TJobSchedule OnWeekdays(TJobSchedule job, const char (&flags)[8])
-{
-    for (int day = 1; day <= 7; ++day) job.OnDay[static_cast<std::size_t>(day)] = flags[day - 1] == '1';
-    return job;
-}
-
-TJobSchedule OnMonthDays(TJobSchedule job, std::optional<std::u16string> days)
-{
-    job.DayRestriction = 1;
-    job.MonthDays = std::move(days);
-    return job;
-}
 
 // A month-day text with exactly the given days selected.
 std::u16string Selected(std::initializer_list<int> days)
