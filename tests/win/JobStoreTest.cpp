@@ -13,24 +13,6 @@
 #include <functional>
 
 namespace {
-using Names = std::vector<std::wstring>;
-
-Names Sorted(Names names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::u16string RaisedMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ERegistryException& e) {
-        return e.Message();
-    }
-    return u"(nichts ausgelöst)";
-}
-
 std::vector<BYTE> DoubleBytes(double value)
 {
     std::vector<BYTE> bytes(8);
@@ -59,7 +41,7 @@ TEST(JobStore, JobNamesAreTheSubkeysOfTheBackupsKey)
     EXPECT_TRUE(jobs.store.JobNames().empty());
     for (const wchar_t* name : {L"Zeta", L"alpha", L"Mit Leer-zeichen_1.0"}) jobs.key.CreateSub(jobs.Job(name));
     jobs.key.CreateSub(jobs.Job(L"alpha\\Keys"));
-    EXPECT_EQ(Sorted(jobs.store.JobNames()), Sorted({L"Zeta", L"alpha", L"Mit Leer-zeichen_1.0"}));
+    EXPECT_EQ(SortedNames(jobs.store.JobNames()), SortedNames({L"Zeta", L"alpha", L"Mit Leer-zeichen_1.0"}));
     EXPECT_EQ(jobs.store.JobKey(L"alpha"), jobs.key.Abs(L"Backups\\alpha"));
 }
 
@@ -99,22 +81,22 @@ TEST(JobStore, RequiredAndWrongTypedValuesRaiseTheAccessorsGermanError)
 {
     JobsKey jobs;
     jobs.Dword(L"ohne", L"IntEnabled", 1);
-    EXPECT_EQ(RaisedMessage([&] { jobs.store.ReadSchedule(L"ohne", TScheduleUse::NextRunText); }),
+    EXPECT_EQ(RaisedMessage<ERegistryException>([&] { jobs.store.ReadSchedule(L"ohne", TScheduleUse::NextRunText); }),
               u"Fehler beim Holen der Daten für 'Intervall'");
     EXPECT_NO_THROW(jobs.store.ReadSchedule(L"ohne", TScheduleUse::BackupDate));
 
     jobs.Dword(L"text", L"IntEnabled", 1);
     jobs.Text(L"text", L"Intervall", L"60");
-    EXPECT_EQ(RaisedMessage([&] { jobs.store.ReadSchedule(L"text", TScheduleUse::NextRunText); }),
+    EXPECT_EQ(RaisedMessage<ERegistryException>([&] { jobs.store.ReadSchedule(L"text", TScheduleUse::NextRunText); }),
               u"Ungültiger Datentyp für 'Intervall'");
 
     jobs.Text(L"flag", L"OnMonday", L"1");
-    EXPECT_EQ(RaisedMessage([&] { jobs.store.ReadSchedule(L"flag", TScheduleUse::Days); }),
+    EXPECT_EQ(RaisedMessage<ERegistryException>([&] { jobs.store.ReadSchedule(L"flag", TScheduleUse::Days); }),
               u"Ungültiger Datentyp für 'OnMonday'");
 
     jobs.Dword(L"zeit", L"TimeEnabled", 1);
     jobs.Dword(L"zeit", L"Time", 1800);
-    EXPECT_EQ(RaisedMessage([&] { jobs.store.ReadSchedule(L"zeit", TScheduleUse::BackupDate); }),
+    EXPECT_EQ(RaisedMessage<ERegistryException>([&] { jobs.store.ReadSchedule(L"zeit", TScheduleUse::BackupDate); }),
               u"Ungültiger Datentyp für 'Time'");
 }
 
@@ -128,8 +110,8 @@ TEST(JobStore, OtherValuesOfTheRecord)
     EXPECT_FALSE(jobs.store.Recover(L"leer").has_value());
     EXPECT_FALSE(jobs.store.NextBackup(L"leer").has_value());
     EXPECT_FALSE(jobs.store.KeyPaths(L"leer").has_value());
-    EXPECT_EQ(RaisedMessage([&] { jobs.store.AddDate(L"leer"); }), u"Fehler beim Holen der Daten für 'AddDate'");
-    EXPECT_EQ(RaisedMessage([&] { jobs.store.Confirm(L"leer"); }), u"Fehler beim Holen der Daten für 'Confirm'");
+    EXPECT_EQ(RaisedMessage<ERegistryException>([&] { jobs.store.AddDate(L"leer"); }), u"Fehler beim Holen der Daten für 'AddDate'");
+    EXPECT_EQ(RaisedMessage<ERegistryException>([&] { jobs.store.Confirm(L"leer"); }), u"Fehler beim Holen der Daten für 'Confirm'");
 
     jobs.Text(L"voll", L"Title", L"voll");
     jobs.Text(L"voll", L"SaveTo", L"C:\\Sicherung\\voll.reg");
@@ -147,12 +129,12 @@ TEST(JobStore, OtherValuesOfTheRecord)
     EXPECT_TRUE(jobs.store.Confirm(L"voll"));
     EXPECT_EQ(jobs.store.Recover(L"voll"), 0) << "0 is a stored choice, not an absent one";
     EXPECT_EQ(jobs.store.NextBackup(L"voll"), 0.0) << "0.0 (no fixed time) is a valid value";
-    EXPECT_EQ(Sorted(jobs.store.KeyPaths(L"voll").value_or(Names{})), Sorted({L"HKEY_CURRENT_USER\\Software", L"HKEY_USERS"}));
+    EXPECT_EQ(SortedNames(jobs.store.KeyPaths(L"voll").value_or(Names{})), SortedNames({L"HKEY_CURRENT_USER\\Software", L"HKEY_USERS"}));
 
     jobs.key.SetRaw(L"NextBackup", REG_BINARY, {1, 2, 3, 4}, jobs.Job(L"kurz"));
-    EXPECT_EQ(RaisedMessage([&] { jobs.store.NextBackup(L"kurz"); }), u"Ungültiger Datentyp für 'NextBackup'");
+    EXPECT_EQ(RaisedMessage<ERegistryException>([&] { jobs.store.NextBackup(L"kurz"); }), u"Ungültiger Datentyp für 'NextBackup'");
     jobs.Text(L"kurz", L"Mode", L"1");
-    EXPECT_EQ(RaisedMessage([&] { jobs.store.Mode(L"kurz"); }), u"Ungültiger Datentyp für 'Mode'");
+    EXPECT_EQ(RaisedMessage<ERegistryException>([&] { jobs.store.Mode(L"kurz"); }), u"Ungültiger Datentyp für 'Mode'");
 }
 
 TEST(JobStore, DeleteJobRemovesTheKeyWithItsKeysAndToleratesAGoneKey)
