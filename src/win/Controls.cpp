@@ -9,9 +9,11 @@
 #include <stdexcept>
 
 namespace {
-constexpr UINT_PTR kSubclassId = 0x54534B; // one id for every wrapper; the wrapper is the ref data
-// Names the wrapper of a control window (GetWindowSubclass is exported by ordinal only).
+// Names the wrapper of a control window, for lookups from outside the control (colour messages).
 constexpr wchar_t kWrapperProperty[] = L"Tessarel.Control";
+// The window's own procedure, for the rare case that the wrapper is gone while another procedure
+// that was put in front of ours later still calls into it.
+constexpr wchar_t kPreviousProperty[] = L"Tessarel.PreviousProc";
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 } // namespace
@@ -52,11 +54,8 @@ std::optional<LRESULT> ControlColourMessage(UINT msg, WPARAM wParam, LPARAM lPar
 
 TControl::~TControl()
 {
-    // Owned extra windows first, then the control; each leaves the subclass on WM_NCDESTROY.
-    for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
-        ::RemoveWindowSubclass(it->hwnd, &TControl::SubclassProc, kSubclassId);
-        ::RemovePropW(it->hwnd, kWrapperProperty);
-    }
+    // Owned extra windows first, then the control; each lets go of the wrapper on WM_NCDESTROY.
+    for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) Unhook(it->hwnd);
     const auto parts = parts_;
     parts_.clear();
     for (const Part& part : parts) {
@@ -87,28 +86,66 @@ void TControl::CreateControl(HWND parent, UINT id, const wchar_t* className, DWO
 
 void TControl::Subclass(HWND hwnd, bool owned)
 {
-    if (!::SetWindowSubclass(hwnd, &TControl::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this)))
-        throw std::runtime_error("SetWindowSubclass failed");
-    ::SetPropW(hwnd, kWrapperProperty, this);
-    parts_.push_back({hwnd, owned});
+    if (::GetWindowLongPtrW(hwnd, GWLP_USERDATA) != 0)
+        throw std::logic_error("the control window already carries user data");
+    const auto previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+    if (!previous) throw std::runtime_error("the control window has no window procedure");
+    if (!::SetPropW(hwnd, kPreviousProperty, reinterpret_cast<HANDLE>(previous)) ||
+        !::SetPropW(hwnd, kWrapperProperty, this)) {
+        ::RemovePropW(hwnd, kPreviousProperty);
+        throw std::runtime_error("SetPropW failed for a control");
+    }
+    parts_.push_back({hwnd, owned, previous});
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::ControlProc));
+}
+
+WNDPROC TControl::PreviousProc(HWND hwnd) const noexcept
+{
+    for (const Part& part : parts_) {
+        if (part.hwnd == hwnd) return part.previous;
+    }
+    return nullptr;
+}
+
+void TControl::Unhook(HWND hwnd) noexcept
+{
+    const WNDPROC previous = PreviousProc(hwnd);
+    if (!previous) return;
+    // Only when ours is still the window's procedure can the old one go back in; otherwise the
+    // later procedure keeps calling ours, which then forwards through the window property.
+    if (::GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TControl::ControlProc)) {
+        ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        ::RemovePropW(hwnd, kPreviousProperty);
+    }
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    ::RemovePropW(hwnd, kWrapperProperty);
 }
 
 void TControl::Forget(HWND hwnd) noexcept
 {
-    ::RemoveWindowSubclass(hwnd, &TControl::SubclassProc, kSubclassId);
-    ::RemovePropW(hwnd, kWrapperProperty);
+    Unhook(hwnd);
     parts_.erase(std::remove_if(parts_.begin(), parts_.end(), [hwnd](const Part& p) { return p.hwnd == hwnd; }),
                  parts_.end());
     if (hwnd == hwnd_) hwnd_ = nullptr;
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) noexcept
+LRESULT CALLBACK TControl::ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept
 {
-    auto* self = reinterpret_cast<TControl*>(data);
+    auto* self = reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    const WNDPROC previous = self ? self->PreviousProc(hwnd) : nullptr;
+    if (!previous) {
+        // The wrapper let go of this window while a procedure put in front of ours later still
+        // hands messages on: pass them to the window's own procedure.
+        const auto own = reinterpret_cast<WNDPROC>(::GetPropW(hwnd, kPreviousProperty));
+        if (msg == WM_NCDESTROY) ::RemovePropW(hwnd, kPreviousProperty);
+        return own ? ::CallWindowProcW(own, hwnd, msg, wParam, lParam) : ::DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     if (msg == WM_NCDESTROY) {
         // The parent took the control down (or the wrapper did): the wrapper must not touch it again.
         self->Forget(hwnd);
-        return ::DefSubclassProc(hwnd, msg, wParam, lParam);
+        ::RemovePropW(hwnd, kPreviousProperty);
+        return ::CallWindowProcW(previous, hwnd, msg, wParam, lParam);
     }
     try {
         return self->Dispatch(hwnd, msg, wParam, lParam);
@@ -155,7 +192,11 @@ std::optional<LRESULT> TControl::ControlMessage(HWND, UINT, WPARAM, LPARAM) { re
 
 LRESULT TControl::CallDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return ::DefSubclassProc(hwnd, msg, wParam, lParam);
+    const auto* self = reinterpret_cast<const TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    WNDPROC previous = self ? self->PreviousProc(hwnd) : nullptr;
+    if (!previous) previous = reinterpret_cast<WNDPROC>(::GetPropW(hwnd, kPreviousProperty));
+    return previous ? ::CallWindowProcW(previous, hwnd, msg, wParam, lParam)
+                    : ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 UINT TControl::Id() const noexcept { return hwnd_ ? static_cast<UINT>(::GetDlgCtrlID(hwnd_)) : 0; }

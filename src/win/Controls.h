@@ -94,14 +94,20 @@ protected:
     static LRESULT CallDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data) noexcept;
+    // The window procedure put in front of each window of the control. The wrapper sits in the
+    // window's GWLP_USERDATA, so finding it costs no lookup per message (comctl32's subclass chain
+    // looks up a window property for every message, which under Wine is a server round trip).
+    static LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    WNDPROC PreviousProc(HWND hwnd) const noexcept;
+    // Puts the window's own procedure back (as far as no one has wrapped it since) and lets go of it.
+    void Unhook(HWND hwnd) noexcept;
     void Forget(HWND hwnd) noexcept;
 
     struct Part {
         HWND hwnd;
         bool owned;
+        WNDPROC previous; // the procedure the window had before the wrapper
     };
 
     HWND hwnd_ = nullptr;

@@ -82,6 +82,67 @@ TEST(Control, KeyHandlerKeepsHandledKeysAndTheirCharactersFromTheControl)
     EXPECT_TRUE(::SendMessageW(edit.Handle(), WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTMESSAGE);
 }
 
+namespace {
+// A wrapper that takes over a window it did not make (as the combo box does with its edit).
+class TAdoptedWindow : public TControl {
+public:
+    explicit TAdoptedWindow(HWND hwnd) { Subclass(hwnd, false); }
+};
+
+WNDPROC g_outerNext = nullptr;
+int g_outerSeen = 0;
+LRESULT CALLBACK OuterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    ++g_outerSeen;
+    return ::CallWindowProcW(g_outerNext, hwnd, msg, wParam, lParam);
+}
+
+std::wstring WindowText(HWND hwnd)
+{
+    wchar_t text[64]{};
+    ::GetWindowTextW(hwnd, text, 64);
+    return text;
+}
+} // namespace
+
+TEST(Control, LettingGoOfAWindowLeavesItWorkingWhetherOrNotAnotherProcedureCameLater)
+{
+    TTestForm form;
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 21, form.Handle(), nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const LONG_PTR own = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+    {
+        TAdoptedWindow wrapper(edit);
+        std::vector<WPARAM> seen;
+        wrapper.OnKeyDown([&](WPARAM key) {
+            seen.push_back(key);
+            return false;
+        });
+        ::SendMessageW(edit, WM_KEYDOWN, 'A', 0);
+        ::SendMessageW(edit, WM_CHAR, 'a', 0);
+        EXPECT_EQ(seen, std::vector<WPARAM>{'A'});
+        EXPECT_EQ(WindowText(edit), L"a");
+    }
+    // Ours was still in front: the window's own procedure is back, nothing of the wrapper is left.
+    EXPECT_EQ(::GetWindowLongPtrW(edit, GWLP_WNDPROC), own);
+    EXPECT_EQ(::GetWindowLongPtrW(edit, GWLP_USERDATA), 0);
+    EXPECT_EQ(TControl::FromHandle(edit), nullptr);
+
+    {
+        TAdoptedWindow wrapper(edit);
+        g_outerNext = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OuterProc)));
+    }
+    // A later procedure still calls ours, which now hands everything to the window's own procedure.
+    g_outerSeen = 0;
+    ::SendMessageW(edit, EM_LIMITTEXT, 5, 0); // only the edit's own procedure knows this one
+    EXPECT_EQ(::SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 5);
+    EXPECT_EQ(g_outerSeen, 2);
+    EXPECT_TRUE(::DestroyWindow(edit));
+    EXPECT_FALSE(::IsWindow(edit));
+}
+
 TEST(Control, ColourHelperAnswersOnlyForControlsWithColours)
 {
     TTestForm form;
