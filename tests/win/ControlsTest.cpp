@@ -783,7 +783,7 @@ namespace {
 std::optional<POINT> CheckBoxPoint(const TTreeView& tree, HTREEITEM item)
 {
     RECT line{};
-    *reinterpret_cast<HTREEITEM*>(&line) = item;
+    std::memcpy(&line, &item, sizeof item); // TVM_GETITEMRECT takes the item in the rectangle
     if (!::SendMessageW(tree.Handle(), TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&line))) return std::nullopt;
     const int y = (line.top + line.bottom) / 2;
     for (int x = line.left; x < line.right; ++x) {

@@ -326,7 +326,9 @@ TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
         EXPECT_TRUE(sawConfirmation);
         EXPECT_EQ(outcome, c.run ? TBackupOutcome::Done : TBackupOutcome::Declined);
         EXPECT_EQ(starts.size(), c.run ? 1u : 0u);
-        if (c.run) EXPECT_TRUE(starts[0].progressVisible && starts[0].progressPage);
+        if (c.run) {
+            EXPECT_TRUE(starts[0].progressVisible && starts[0].progressPage);
+        }
         EXPECT_EQ(Exists(target), c.run);
         EXPECT_EQ(JobNextBackup(L"Ask"), 0.0);
         EXPECT_EQ(ProgramDword(JobSub(L"Ask"), L"Confirm"), c.tick ? 0u : 1u);
