@@ -1,7 +1,9 @@
 #pragma once
-// What the main program's backup run is made of besides the window code: how a run ended, the
-// main program's start-and-wait, the points where tests put themselves in place of the system,
-// and running one job once from the command line.
+// Running one backup job: confirmation, export of each key through the registry editor (or the
+// 64-bit launcher), the merge of several exports and the steps that always end a run. The run
+// reaches the main window only through TBackupHost. Also the main program's start-and-wait and
+// running one job once from the command line.
+#include "common/DateTime.h"
 #include "win/Process.h"
 
 #include <windows.h>
@@ -31,7 +33,53 @@ struct TBackupSeams {
     // Starts the editor or the launcher, hidden, and waits as `wait` says; the result as
     // ShellExecuteAndWait gives it.
     std::function<int(const std::wstring& FileName, const std::wstring& Parameter, WORD Show, const WaitPolicy& wait)> startEditor;
-    std::function<SYSTEMTIME()> localTime; // the clock of the AddDate stamp
+};
+
+class TFormProgress;
+
+// What a run needs of the main window.
+class TBackupHost {
+public:
+    virtual ~TBackupHost() = default;
+    // The window that is disabled for the length of a run; the progress window follows its
+    // visibility (setting WindowState 1).
+    virtual HWND OwnerWindow() const = 0;
+    // A run is in progress (Windows shutdown asks first while it is).
+    virtual void SetBusy(bool busy) = 0;
+    // The tray icon's animation, on while the run exports.
+    virtual void SetTrayAnimation(bool on) = 0;
+    // The job's next fixed-time run, stored as NextBackup when the run ends.
+    virtual TDateTime NextBackupDate(const std::wstring& BackupName) = 0;
+    // Folder of the program files (hivekeep64.exe) with a trailing backslash.
+    virtual std::wstring ProgramPath() const = 0;
+};
+
+class TBackupRun {
+public:
+    explicit TBackupRun(TBackupHost& host) : host_(host) {}
+    TBackupRun(const TBackupRun&) = delete;
+    TBackupRun& operator=(const TBackupRun&) = delete;
+
+    // The progress window, created after the main window.
+    void SetProgressWindow(TFormProgress* progress) { progress_ = progress; }
+
+    // Runs the job and tells how it ended. AutoMode true (started by the user) never asks for
+    // confirmation. Failures the user must know of are shown; unexpected ones pass on after the
+    // final steps.
+    TBackupOutcome Run(const std::wstring& BackupName, bool AutoMode);
+    // A 32-bit program on 64-bit Windows: the exports go through the 64-bit launcher.
+    bool IsWow64() const;
+
+    TBackupSeams Seams; // tests only
+
+private:
+    TBackupOutcome RunSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount);
+    void Finish(const std::wstring& BackupName, std::size_t keyCount);
+    bool ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported);
+    bool Stopped() const;
+
+    TBackupHost& host_;
+    TFormProgress* progress_ = nullptr;
 };
 
 // The command line "hivekeep.exe /run <job name>" runs that job once without showing the main

@@ -6,19 +6,19 @@
 // old target as it was.
 #include "common/Exception.h"
 #include "common/Text.h"
+#include "export/BackupRun.h"
 #include "export/BackupRules.h"
 #include "export/EditorCommand.h"
 #include "export/FileStreams.h"
 #include "export/UnitProgress.h"
-#include "jobs/JobStore.h"
+#include "store/JobStore.h"
 #include "registry/RegistryEx.h"
-#include "shell/RegistryNames.h"
-#include "shell/SettingsStore.h"
-#include "shell/UnitMain.h"
+#include "store/RegistryNames.h"
+#include "store/SettingsStore.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
 #include "win/Paths.h"
-#include "win/TrayIcon.h"
+#include "win/Clock.h"
 #include "win/WinText.h"
 
 #include <shellapi.h>
@@ -48,7 +48,7 @@ void WaitForUser()
     ProcessMessages();
 }
 
-TRunStamp StampOf(const SYSTEMTIME& t) { return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute}; }
+TRunStamp StampOf(const TLocalTime& t) { return {t.Date.Year, t.Date.Month, t.Date.Day, t.Hour, t.Minute}; }
 
 // Removes the new export unless the run put it in place.
 class NewExportGuard {
@@ -80,9 +80,9 @@ int ShellExecuteAndWait(const std::wstring& Operation, const std::wstring& FileN
     return ShellExecuteAndWait(Operation, FileName, Parameter, Directory, Show, bWait, MainWaitPolicy());
 }
 
-bool TFormMain::IsWow64() const
+bool TBackupRun::IsWow64() const
 {
-    if (BackupSeams.isWow64) return BackupSeams.isWow64();
+    if (Seams.isWow64) return Seams.isWow64();
     using IsWow64Process = BOOL(WINAPI*)(HANDLE, PBOOL);
     HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
     auto query = kernel ? reinterpret_cast<IsWow64Process>(reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")))
@@ -91,16 +91,10 @@ bool TFormMain::IsWow64() const
     return query && query(::GetCurrentProcess(), &wow64) && wow64;
 }
 
-bool TFormMain::TimerBackupEnabled() const { return TimerBackup && TimerBackup->Enabled(); }
-
-bool TFormMain::TrayAnimating() const { return CoolTrayIconMain && CoolTrayIconMain->Animating(); }
-
-void TFormMain::ExecuteBackup(const std::wstring& BackupName, bool AutoMode) { RunBackup(BackupName, AutoMode); }
-
 // "Abbrechen" (or the end of the program) during a run with several keys.
-bool TFormMain::BackupStopped() const { return forms_.Progress->Tag == 1 || TApplication::Instance().Terminated(); }
+bool TBackupRun::Stopped() const { return progress_->Tag == 1 || TApplication::Instance().Terminated(); }
 
-bool TFormMain::ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported)
+bool TBackupRun::ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported)
 {
     std::wstring parameter;
     try {
@@ -111,47 +105,47 @@ bool TFormMain::ExportKey(const std::wstring& file, const std::wstring& key, boo
         reported = true;
         return true;
     }
-    const std::wstring program = IsWow64() ? MyPath + L"hivekeep64.exe" : L"regedit.exe";
-    const WaitPolicy wait = MainWaitPolicy(stoppable ? std::function<bool()>([this] { return BackupStopped(); }) : nullptr);
-    const int result = BackupSeams.startEditor ? BackupSeams.startEditor(program, parameter, SW_HIDE, wait)
-                                               : ::ShellExecuteAndWait(L"open", program, parameter, L"", SW_HIDE, true, wait);
+    const std::wstring program = IsWow64() ? host_.ProgramPath() + L"hivekeep64.exe" : L"regedit.exe";
+    const WaitPolicy wait = MainWaitPolicy(stoppable ? std::function<bool()>([this] { return Stopped(); }) : nullptr);
+    const int result = Seams.startEditor ? Seams.startEditor(program, parameter, SW_HIDE, wait)
+                                         : ::ShellExecuteAndWait(L"open", program, parameter, L"", SW_HIDE, true, wait);
     // Success shows only in the file; a stopped wait has ended the editor.
-    return !(result == -1 && stoppable && BackupStopped());
+    return !(result == -1 && stoppable && Stopped());
 }
 
-TBackupOutcome TFormMain::RunBackup(const std::wstring& BackupName, bool AutoMode)
+TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
 {
-    if (!forms_.Progress) throw std::logic_error("the progress window is missing");
-    forms_.Progress->Tag = 0;
+    if (!progress_) throw std::logic_error("the progress window is missing");
+    progress_->Tag = 0;
     if (!TJobStore().KeyPaths(BackupName)) return TBackupOutcome::NotRun;
 
     std::size_t keyCount = 0;
     TBackupOutcome outcome = TBackupOutcome::Failed;
     try {
-        ::EnableWindow(Handle(), FALSE);
-        forms_.Progress->SetJobName(BackupName);
-        outcome = RunBackupSteps(BackupName, AutoMode, keyCount);
+        ::EnableWindow(host_.OwnerWindow(), FALSE);
+        progress_->SetJobName(BackupName);
+        outcome = RunSteps(BackupName, AutoMode, keyCount);
     } catch (...) {
         try {
-            FinishBackup(BackupName, keyCount);
+            Finish(BackupName, keyCount);
         } catch (...) {
             // The first failure is the one to report.
         }
         throw;
     }
-    FinishBackup(BackupName, keyCount);
+    Finish(BackupName, keyCount);
     return outcome;
 }
 
-TBackupOutcome TFormMain::RunBackupSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount)
+TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount)
 {
-    TFormProgress& progress = *forms_.Progress;
+    TFormProgress& progress = *progress_;
     const TJobStore store;
 
     if (AutoMode || !store.Confirm(BackupName)) {
         progress.Tag = 2;
         progress.ShowProgressPage();
-        if (const auto visible = ProgressVisibility(TSettingsStore::WindowState(), ::IsWindowVisible(Handle()) != FALSE)) {
+        if (const auto visible = ProgressVisibility(TSettingsStore::WindowState(), ::IsWindowVisible(host_.OwnerWindow()) != FALSE)) {
             if (*visible)
                 progress.ShowForm();
             else
@@ -176,19 +170,12 @@ TBackupOutcome TFormMain::RunBackupSteps(const std::wstring& BackupName, bool Au
         progress.ShowProgressPage();
     }
 
-    IsBackup = true;
+    host_.SetBusy(true);
     progress.ProgressBarTotal.SetMarquee(true, 20);
-    CoolTrayIconMain->StartAnimation();
+    host_.SetTrayAnimation(true);
 
     std::wstring target = store.SaveTo(BackupName);
-    if (store.AddDate(BackupName)) {
-        SYSTEMTIME now{};
-        if (BackupSeams.localTime)
-            now = BackupSeams.localTime();
-        else
-            ::GetLocalTime(&now);
-        target = ToWide(AddDateTarget(ToU16(target), StampOf(now)));
-    }
+    if (store.AddDate(BackupName)) target = ToWide(AddDateTarget(ToU16(target), StampOf(ClockNow())));
     const std::wstring folder = ToWide(FolderOf(ToU16(target)));
     if (!folder.empty() && !ForceDirectories(folder))
         throw Exception(FormatText(u"Der Ordner „%s“ konnte nicht angelegt werden.", u"%s", ToU16(folder)));
@@ -208,13 +195,22 @@ TBackupOutcome TFormMain::RunBackupSteps(const std::wstring& BackupName, bool Au
         ExportKey(newFile, keys[0], false, reported);
     } else {
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (BackupStopped()) return TBackupOutcome::Cancelled;
+            if (Stopped()) return TBackupOutcome::Cancelled;
             progress.LabelProgressTotal.SetText(keys[i]);
             ProcessMessages();
             // A file left by a killed run must not pass for this run's export.
             const std::wstring temp = TempFolder() + ToWide(TempExportFileName(i));
             DeleteFileQuietly(temp);
             if (!ExportKey(temp, keys[i], true, reported)) return TBackupOutcome::Cancelled;
+        }
+        // Several keys of which none was exported give no backup at all, only a header: the
+        // previous backup stays. (A job without keys gives the header alone, as asked.)
+        bool anyExport = false;
+        for (std::size_t i = 0; i < keys.size() && !anyExport; ++i)
+            anyExport = FileExists(TempFolder() + ToWide(TempExportFileName(i)));
+        if (keys.size() >= 2 && !anyExport) {
+            if (!reported) ShowExportFailure();
+            return TBackupOutcome::Failed;
         }
         progress.LabelProgressTotal.SetText(kMerging);
         ProcessMessages();
@@ -224,10 +220,10 @@ TBackupOutcome TFormMain::RunBackupSteps(const std::wstring& BackupName, bool Au
         TMergePump pump;
         pump.pump = [this] {
             ProcessMessages();
-            return !BackupStopped();
+            return !Stopped();
         };
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (BackupStopped()) return TBackupOutcome::Cancelled;
+            if (Stopped()) return TBackupOutcome::Cancelled;
             ProcessMessages();
             const std::wstring temp = TempFolder() + ToWide(TempExportFileName(i));
             if (!FileExists(temp)) continue; // that key's export failed: left out without a message
@@ -247,38 +243,22 @@ TBackupOutcome TFormMain::RunBackupSteps(const std::wstring& BackupName, bool Au
     return TBackupOutcome::Failed;
 }
 
-void TFormMain::FinishBackup(const std::wstring& BackupName, std::size_t keyCount)
+void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)
 {
     for (std::size_t i = 0; i < keyCount; ++i) DeleteFileQuietly(TempFolder() + ToWide(TempExportFileName(i)));
     std::exception_ptr failure;
     try {
         TRegistry reg;
-        if (reg.OpenKey(TJobStore().JobKey(BackupName), false)) reg.WriteDateTime(regnames::job::kNextBackup, GetBackupDate(BackupName));
+        if (reg.OpenKey(TJobStore().JobKey(BackupName), false)) reg.WriteDateTime(regnames::job::kNextBackup, host_.NextBackupDate(BackupName));
     } catch (...) {
         failure = std::current_exception();
     }
-    IsBackup = false;
-    ::EnableWindow(Handle(), TRUE);
-    forms_.Progress->Close();
-    forms_.Progress->ProgressBarTotal.SetMarquee(false);
-    CoolTrayIconMain->StopAnimation();
+    host_.SetBusy(false);
+    ::EnableWindow(host_.OwnerWindow(), TRUE);
+    progress_->Close();
+    progress_->ProgressBarTotal.SetMarquee(false);
+    host_.SetTrayAnimation(false);
     if (failure) std::rethrow_exception(failure);
-}
-
-void TFormMain::SpeedButtonJobsExecuteClick()
-{
-    const std::vector<int> rows = ListViewJobs.SelectedRows();
-    if (rows.empty()) return;
-    std::vector<std::wstring> names;
-    for (int row : rows) names.push_back(ListViewJobs.Cell(row, 0));
-    // The scheduler waits while the user's runs go on, and runs again afterwards, also when a
-    // run failed.
-    TimerBackup->SetEnabled(false);
-    struct Restart {
-        TFormMain& main;
-        ~Restart() { main.StartTimerBackup(); }
-    } restart{*this};
-    for (const std::wstring& name : names) StartBackup(name, true);
 }
 
 // --- One job from the command line ---------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "export/RegMerge.h"
 
+#include "common/Text.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -64,59 +66,27 @@ inline std::size_t FindLineEnd(const std::uint8_t* p, std::size_t i, std::size_t
     return units;
 }
 
-// Length of the UTF-8 sequence a lead byte opens, as Utf8ToUtf16 reads it (1 for anything it
-// takes on its own).
-inline std::size_t SequenceLength(std::uint8_t b0)
-{
-    if ((b0 & 0xE0) == 0xC0) return 2;
-    if ((b0 & 0xF0) == 0xE0) return 3;
-    if ((b0 & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
-// Decodes UTF-8 into UTF-16LE bytes with the rules of Utf8ToUtf16. Unless `final`, a sequence
-// cut off by the end of the buffer is left for the next call. Returns the bytes consumed.
+// Decodes UTF-8 into UTF-16LE bytes with the program's decoder. Unless `final`, a sequence cut
+// off by the end of the buffer is left for the next call. Returns the bytes consumed.
 std::size_t DecodeUtf8(const std::uint8_t* in, std::size_t size, bool final, std::uint8_t*& out)
 {
     std::size_t i = 0;
     while (i < size) {
-        const std::uint8_t b0 = in[i];
-        if (b0 < 0x80) {
-            PutUnit(out, b0);
+        if (in[i] < 0x80) {
+            PutUnit(out, in[i]);
             ++i;
             continue;
         }
-        const std::size_t need = SequenceLength(b0);
-        auto cont = [&](std::size_t k) { return i + k < size && (in[i + k] & 0xC0) == 0x80; };
-        if (!final && i + need > size) {
-            bool allCont = true;
-            for (std::size_t k = 1; i + k < size; ++k) allCont = allCont && cont(k);
-            if (allCont) break; // the rest of the sequence is still to come
-        }
-        std::uint32_t c = 0xFFFD;
-        std::size_t len = 1;
-        auto bits = [&](std::size_t k) { return static_cast<std::uint32_t>(in[i + k] & 0x3F); };
-        if (need == 2 && cont(1)) {
-            c = ((b0 & 0x1Fu) << 6) | bits(1);
-            len = 2;
-            if (c < 0x80) c = 0xFFFD;
-        } else if (need == 3 && cont(1) && cont(2)) {
-            c = ((b0 & 0x0Fu) << 12) | (bits(1) << 6) | bits(2);
-            len = 3;
-            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        } else if (need == 4 && cont(1) && cont(2) && cont(3)) {
-            c = ((b0 & 0x07u) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
-            len = 4;
-            if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
+        const TUtf8Step step = DecodeUtf8Step(in + i, size - i, final);
+        if (step.length == 0) break; // the rest of the sequence is still to come
+        if (step.codePoint >= 0x10000) {
+            const std::uint32_t c = step.codePoint - 0x10000;
             PutUnit(out, 0xD800 + (c >> 10));
             PutUnit(out, 0xDC00 + (c & 0x3FF));
         } else {
-            PutUnit(out, c);
+            PutUnit(out, step.codePoint);
         }
-        i += len;
+        i += step.length;
     }
     return i;
 }

@@ -1,9 +1,16 @@
-// The main window's job list and the schedule methods the other windows call: each reads the job
-// afresh from the registry and hands it to the portable schedule computations.
-#include "jobs/JobStore.h"
-#include "shell/UnitMain.h"
+// The job panel and the schedule methods the other windows call: each reads the job afresh from
+// the registry and hands it to the portable schedule computations.
+#include "jobs/JobList.h"
+
+#include "common/Text.h"
+#include "store/JobStore.h"
+#include "win/Clock.h"
 #include "win/ErrorReporter.h"
+#include "win/Theme.h"
 #include "win/WinText.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace {
 // Ends a BeginUpdate of the list however the filling ends.
@@ -19,8 +26,54 @@ private:
 };
 } // namespace
 
-void TFormMain::CreateJobList()
+// --- Schedules -----------------------------------------------------------------------------------
+
+void TJobSchedules::FillDaysArray(const std::wstring& BackupName)
 {
+    BackupDays = ::FillDaysArray(TJobStore().ReadSchedule(BackupName, TScheduleUse::Days));
+}
+
+int TJobSchedules::GetDateOver(const std::wstring& InstantTime, const std::wstring& ActTime) const
+{
+    return ::GetDateOver(ToU16(InstantTime), ToU16(ActTime), NowIsValid);
+}
+
+int TJobSchedules::GetMinutes(const std::wstring& InstantTime, const std::wstring& ActTime) const
+{
+    return ::GetMinutes(ToU16(InstantTime), ToU16(ActTime), NowIsValid);
+}
+
+TDateTime TJobSchedules::GetBackupDate(const std::wstring& BackupName)
+{
+    const TJobSchedule job = TJobStore().ReadSchedule(BackupName, TScheduleUse::BackupDate);
+    BackupDays = ::FillDaysArray(job);
+    return ::GetBackupDate(job, ClockNow().ScheduleNow(), NowIsValid);
+}
+
+std::wstring TJobSchedules::SetMinutesText(const std::wstring& BackupName)
+{
+    const TJobSchedule job = TJobStore().ReadSchedule(BackupName, TScheduleUse::NextRunText);
+    BackupDays = ::FillDaysArray(job);
+    return ToWide(::SetMinutesText(job, ClockNow().ScheduleNow(), NowIsValid, LocalShortDate));
+}
+
+// --- The panel -----------------------------------------------------------------------------------
+
+void TJobListPanel::Create(HWND parent, UINT id)
+{
+    CreateHandle(L"TJobListPanel", WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, L"", 0, 0, 0, 0, parent,
+                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+    HWND self = Handle();
+    CoolBarJobs.Create(self, kCoolBarJobs, {0, 0, 0, kBarHeight}, nullptr, 135, 35,
+                       {{kSpeedButtonJobsNew, L"Auftrag erstellen", -1, L"Erstellt einen neuen Auftrag."},
+                        {kSpeedButtonJobsEdit, L"Auftrag bearbeiten", -1, L"Bearbeitet den ausgewählten Auftrag."},
+                        {kSpeedButtonJobsDelete, L"Auftrag löschen", -1, L"Löscht ausgewählte Aufträge."},
+                        {kSpeedButtonJobsExecute, L"Auftrag durchführen", -1, L"Führt die ausgewählten Aufträge durch."}});
+    ListViewJobs.Create(self, kListJobs, {});
+    ListViewJobs.SetColours(theme::kBlue, theme::kCream);
+    ListViewJobs.AddColumn(L"Auftragsname", 308);
+    ListViewJobs.AddColumn(L"Nächste Sicherung", 150, TAlign::Centre);
+
     // The scheduler and the wizard rely on the rows staying in the order of their captions.
     ListViewJobs.SetAutoSort(true);
     ListViewJobs.SetDrawHook([this](TCellLook& look) {
@@ -32,68 +85,103 @@ void TFormMain::CreateJobList()
     OnNotify(kListJobs, NM_CUSTOMDRAW, [this](NMHDR* header) { return ListViewJobs.HandleCustomDraw(header); });
     ListViewJobs.OnKeyDown([this](WPARAM key) { return ListViewJobsKeyDown(key); });
     OnCommand(kSpeedButtonJobsDelete, [this] { SpeedButtonJobsDeleteClick(); });
+    OnCommand(kSpeedButtonJobsExecute, [this] { SpeedButtonJobsExecuteClick(); });
 }
 
-void TFormMain::GetJobs()
+void TJobListPanel::SetBounds(int x, int y, int width, int height)
+{
+    ::MoveWindow(Handle(), x, y, width, height, TRUE);
+    Layout();
+}
+
+void TJobListPanel::Layout()
+{
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    CoolBarJobs.SetBounds({0, 0, client.right, kBarHeight});
+    ListViewJobs.SetBounds({0, kBarHeight, client.right, std::max(0L, client.bottom - kBarHeight)});
+}
+
+void TJobListPanel::GetJobs()
 {
     const TJobStore store;
-    ListUpdate update(ListViewJobs);
-    for (const std::wstring& name : store.JobNames()) ListViewJobs.AddRow({name, SetMinutesText(name)});
+    std::exception_ptr firstFailure;
+    {
+        ListUpdate update(ListViewJobs);
+        for (const std::wstring& name : store.JobNames()) {
+            std::wstring text;
+            try {
+                text = schedules_.SetMinutesText(name);
+            } catch (...) {
+                // One broken record must not hide the jobs after it: it is listed without a next
+                // run, and the scheduler reports it again when it meets it.
+                if (!firstFailure) firstFailure = std::current_exception();
+                text = ToWide(kNoRunText);
+            }
+            ListViewJobs.AddRow({name, text});
+        }
+    }
+    if (firstFailure) ReportException(firstFailure);
 }
 
-int TFormMain::GetJobsCount() const { return ListViewJobs.Handle() ? ListViewJobs.RowCount() : 0; }
+int TJobListPanel::GetJobsCount() const { return ListViewJobs.Handle() ? ListViewJobs.RowCount() : 0; }
 
-void TFormMain::ListViewJobsCustomDrawItem(TCellLook& look) { look.bold = true; }
+void TJobListPanel::ListViewJobsCustomDrawItem(TCellLook& look) { look.bold = true; }
 
-void TFormMain::ListViewJobsCustomDrawSubItem(TCellLook& look) { look.bold = false; }
+void TJobListPanel::ListViewJobsCustomDrawSubItem(TCellLook& look) { look.bold = false; }
 
-void TFormMain::SpeedButtonJobsDeleteClick()
+bool TJobListPanel::DeleteJob(const std::wstring& BackupName) const
+{
+    return Seams.deleteJob ? Seams.deleteJob(BackupName) : TJobStore().DeleteJob(BackupName);
+}
+
+void TJobListPanel::SpeedButtonJobsDeleteClick()
 {
     const std::vector<int> selected = ListViewJobs.SelectedRows();
     if (selected.empty()) return;
-    if (ShowMessageBox(Handle(), L"Ausgewählte(s) Backup(s) löschen?", L"Tessarel",
+    if (ShowMessageBox(::GetAncestor(Handle(), GA_ROOT), L"Ausgewählte(s) Backup(s) löschen?", L"Tessarel",
                        MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
         return;
-    // From the last row up, so that the rows still to come keep their index.
-    const TJobStore store;
+    // From the last row up, so that the rows still to come keep their index. A job whose key
+    // stays keeps its row: it would come back at the next start.
+    std::vector<std::wstring> kept;
     for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
-        store.DeleteJob(ListViewJobs.Cell(*row, 0));
-        ListViewJobs.DeleteRow(*row);
+        const std::wstring name = ListViewJobs.Cell(*row, 0);
+        if (DeleteJob(name))
+            ListViewJobs.DeleteRow(*row);
+        else
+            kept.insert(kept.begin(), name);
     }
+    if (kept.empty()) return;
+    std::wstring names;
+    for (const std::wstring& name : kept) names += L"\r\n" + name;
+    ShowMessageBox(::GetAncestor(Handle(), GA_ROOT),
+                   L"Folgende Aufträge konnten nicht gelöscht werden:\r\n" + names, L"Tessarel",
+                   MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
-bool TFormMain::ListViewJobsKeyDown(WPARAM key)
+void TJobListPanel::SpeedButtonJobsExecuteClick()
+{
+    const std::vector<int> rows = ListViewJobs.SelectedRows();
+    if (rows.empty()) return;
+    std::vector<std::wstring> names;
+    for (int row : rows) names.push_back(ListViewJobs.Cell(row, 0));
+    host_.ExecuteJobs(names);
+}
+
+bool TJobListPanel::ListViewJobsKeyDown(WPARAM key)
 {
     if (key != VK_DELETE) return false;
     SpeedButtonJobsDeleteClick();
     return true;
 }
 
-void TFormMain::FillDaysArray(const std::wstring& BackupName)
+LRESULT TJobListPanel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    BackupDays = ::FillDaysArray(TJobStore().ReadSchedule(BackupName, TScheduleUse::Days));
-}
-
-int TFormMain::GetDateOver(const std::wstring& InstantTime, const std::wstring& ActTime) const
-{
-    return ::GetDateOver(ToU16(InstantTime), ToU16(ActTime), NowIsValid);
-}
-
-int TFormMain::GetMinutes(const std::wstring& InstantTime, const std::wstring& ActTime) const
-{
-    return ::GetMinutes(ToU16(InstantTime), ToU16(ActTime), NowIsValid);
-}
-
-TDateTime TFormMain::GetBackupDate(const std::wstring& BackupName)
-{
-    const TJobSchedule job = TJobStore().ReadSchedule(BackupName, TScheduleUse::BackupDate);
-    BackupDays = ::FillDaysArray(job);
-    return ::GetBackupDate(job, SchedulerSeams.Now().ScheduleNow(), NowIsValid);
-}
-
-std::wstring TFormMain::SetMinutesText(const std::wstring& BackupName)
-{
-    const TJobSchedule job = TJobStore().ReadSchedule(BackupName, TScheduleUse::NextRunText);
-    BackupDays = ::FillDaysArray(job);
-    return ToWide(::SetMinutesText(job, SchedulerSeams.Now().ScheduleNow(), NowIsValid, LocalShortDate));
+    if (auto coloured = ControlColourMessage(msg, wParam, lParam)) return *coloured;
+    if (msg == WM_SIZE) {
+        Layout();
+        return 0;
+    }
+    return TWindow::HandleMessage(msg, wParam, lParam);
 }

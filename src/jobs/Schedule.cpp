@@ -7,31 +7,6 @@
 namespace {
 constexpr int kMinutesPerDay = 24 * 60;
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's civil-day algorithms).
-std::int64_t DaysFromCivil(int year, int month, int day)
-{
-    const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-TCivilDate CivilFromDays(std::int64_t z)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    return {year, month, day};
-}
-
 int WrapWeekday(int weekday) { return (weekday - 1) % 7 + 1; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -70,39 +45,6 @@ std::optional<TCivilDate> NextMonthDay(const std::u16string& monthDays, const TC
 std::u16string IntervallText(std::int32_t intervall) { return IntToText(intervall) + std::u16string(kMinutesSuffix); }
 } // namespace
 
-// --- Calendar ----------------------------------------------------------------------------------
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month)
-{
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 0;
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-int WeekdayNumber(const TCivilDate& date)
-{
-    // 1970-01-01 was a Thursday (5).
-    const std::int64_t days = DaysFromCivil(date.Year, date.Month, date.Day);
-    const int fromThursday = static_cast<int>(((days % 7) + 7) % 7);
-    return WrapWeekday(5 + fromThursday);
-}
-
-TCivilDate AddDays(const TCivilDate& date, int days)
-{
-    return CivilFromDays(DaysFromCivil(date.Year, date.Month, date.Day) + days);
-}
-
-TDateTime DateTimeOf(const TCivilDate& date, int minuteOfDay)
-{
-    static const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
-    const std::int64_t days = DaysFromCivil(date.Year, date.Month, date.Day) - kEpoch;
-    return static_cast<double>(days) + static_cast<double>(minuteOfDay) / kMinutesPerDay;
-}
-
-std::u16string TScheduleNow::NowText() const { return TimeText(Hour * 60 + Minute); }
-
 // --- Times of day ------------------------------------------------------------------------------
 
 EConvertError::EConvertError(std::u16string_view text)
@@ -119,15 +61,6 @@ int MinuteOfDay(std::u16string_view time)
     const int minutes = (time[3] - u'0') * 10 + (time[4] - u'0');
     if (hours > 23 || minutes > 59) throw EConvertError(time);
     return hours * 60 + minutes;
-}
-
-std::u16string TimeText(int minuteOfDay)
-{
-    const int m = ((minuteOfDay % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
-    const int hours = m / 60;
-    const int minutes = m % 60;
-    return {static_cast<char16_t>(u'0' + hours / 10), static_cast<char16_t>(u'0' + hours % 10), u':',
-            static_cast<char16_t>(u'0' + minutes / 10), static_cast<char16_t>(u'0' + minutes % 10)};
 }
 
 int GetDateOver(std::u16string_view InstantTime, std::u16string_view ActTime, bool NowIsValid)
@@ -147,38 +80,6 @@ int GetMinutes(std::u16string_view InstantTime, std::u16string_view ActTime, boo
     // At the very minute the instant is a whole day away, unless the scheduler asks.
     if (r == 0 && !NowIsValid) return kMinutesPerDay - 1;
     return r;
-}
-
-// --- The job's values ---------------------------------------------------------------------------
-
-TJobSchedule ReadJobSchedule(TJobValueReader& reader, TScheduleUse use)
-{
-    static constexpr TJobValue kDayValues[7] = {TJobValue::OnSunday,   TJobValue::OnMonday, TJobValue::OnTuesday,
-                                                TJobValue::OnWednesday, TJobValue::OnThursday, TJobValue::OnFriday,
-                                                TJobValue::OnSaturday};
-    auto optionalBool = [&reader](TJobValue value) -> std::optional<bool> {
-        if (!reader.ValueExists(value)) return std::nullopt;
-        return reader.ReadBool(value);
-    };
-
-    TJobSchedule job;
-    for (int day = 1; day <= 7; ++day) job.OnDay[static_cast<std::size_t>(day)] = optionalBool(kDayValues[day - 1]);
-    if (use == TScheduleUse::Days) return job;
-
-    job.TimeEnabled = optionalBool(TJobValue::TimeEnabled);
-    if (use == TScheduleUse::BackupDate) {
-        if (IsTrue(job.TimeEnabled)) job.Time = reader.ReadString(TJobValue::Time);
-        return job;
-    }
-
-    job.IntEnabled = optionalBool(TJobValue::IntEnabled);
-    if (IsFalse(job.TimeEnabled) && IsFalse(job.IntEnabled)) return job; // "n/a" without further reads
-    if (IsTrue(job.TimeEnabled)) job.Time = reader.ReadString(TJobValue::Time);
-    if (IsTrue(job.IntEnabled)) job.Intervall = reader.ReadInteger(TJobValue::Intervall);
-    if (reader.ValueExists(TJobValue::DayRestriction)) job.DayRestriction = reader.ReadInteger(TJobValue::DayRestriction);
-    if (job.DayRestriction == 1 && reader.ValueExists(TJobValue::MonthDays))
-        job.MonthDays = reader.ReadString(TJobValue::MonthDays);
-    return job;
 }
 
 // --- Schedule computations ---------------------------------------------------------------------

@@ -2,22 +2,17 @@
 // missed-run question and the runs it starts.
 #include "jobs/Scheduler.h"
 
+#include "export/BackupRun.h"
+#include "jobs/JobList.h"
 #include "jobs/UnitRecover.h"
-#include "shell/RegistryNames.h"
-#include "shell/UnitMain.h"
+#include "store/RegistryNames.h"
 #include "win/Application.h"
+#include "win/Clock.h"
 #include "win/ErrorReporter.h"
 #include "win/ListControls.h"
 #include "win/WinText.h"
 
 namespace job = regnames::job;
-
-TLocalTime LocalTimeNow()
-{
-    SYSTEMTIME t{};
-    ::GetLocalTime(&t);
-    return {{t.wYear, t.wMonth, t.wDay}, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
-}
 
 // --- The tick's view of the registry and the list -----------------------------------------------
 
@@ -75,61 +70,88 @@ TRecoverAnswer TListTickHost::AskRecover(const std::u16string& name) { return ac
 
 void TListTickHost::ReportFailure(const std::exception_ptr& failure) { ReportException(failure); }
 
-// --- The main window's scheduler ----------------------------------------------------------------
+// --- TimerBackup --------------------------------------------------------------------------------
 
-void TFormMain::TimerBackupTimer()
+TScheduler::TScheduler(TWindow& owner, UINT_PTR timerId, TJobListPanel& jobs, TBackupRun& backup)
+    : jobs_(jobs), backup_(backup), timer_(std::make_unique<TTimer>(owner, timerId, 60000, [this] { TimerBackupTimer(); }))
 {
-    TimerBackup->SetEnabled(false);
+}
+
+TScheduler::~TScheduler() = default;
+
+void TScheduler::TimerBackupTimer()
+{
+    timer_->SetEnabled(false);
     // A tick that comes while one runs (its runs process messages) is left to the running one,
     // which arms the next when it ends.
-    if (scheduler_.inTick) return;
+    if (inTick_) return;
     // Whatever happens below, the scheduler runs on.
     struct Rearm {
-        TFormMain& main;
+        TScheduler& scheduler;
         ~Rearm()
         {
-            main.scheduler_.inTick = false;
+            scheduler.inTick_ = false;
             try {
-                main.StartTimerBackup();
+                scheduler.StartTimerBackup();
             } catch (...) {
                 ReportException(std::current_exception());
             }
         }
     } rearm{*this};
-    if (!scheduler_.tick.BeginTick(SchedulerSeams.Now())) return; // fired early: this minute has had its tick
-    scheduler_.inTick = true;
+    if (!tick_.BeginTick(ClockNow())) return; // fired early: this minute has had its tick
+    inTick_ = true;
 
     TApplication& application = TApplication::Instance();
-    TListTickHost host(ListViewJobs, TJobStore(),
-                       {[this] { return SchedulerSeams.Now(); },
-                        [this](const std::wstring& name, bool AutoMode) { StartBackup(name, AutoMode); },
+    TListTickHost host(jobs_.ListViewJobs, TJobStore(),
+                       {[] { return ClockNow(); },
+                        [this](const std::wstring& name, bool AutoMode) { ExecuteBackup(name, AutoMode); },
                         [this](const std::wstring& name) { return AskRecover(name); },
                         [&application] { application.ProcessMessages(); },
                         [&application] { return application.Terminated(); }});
-    RunTick(host, scheduler_.tick);
+    RunTick(host, tick_);
 }
 
-void TFormMain::StartTimerBackup()
+void TScheduler::StartTimerBackup()
 {
-    if (!TimerBackup) return;
-    TimerBackup->SetEnabled(false);
-    TimerBackup->SetInterval(NextTickDelay(SchedulerSeams.Now()));
-    TimerBackup->SetEnabled(true);
+    timer_->SetEnabled(false);
+    timer_->SetInterval(NextTickDelay(ClockNow()));
+    timer_->SetEnabled(true);
 }
 
-UINT TFormMain::TimerBackupInterval() const { return TimerBackup ? TimerBackup->Interval() : 0; }
+void TScheduler::StopTimerBackup() { timer_->SetEnabled(false); }
 
-TRecoverAnswer TFormMain::AskRecover(const std::wstring& BackupName)
+bool TScheduler::Enabled() const { return timer_->Enabled(); }
+
+UINT TScheduler::Interval() const { return timer_->Interval(); }
+
+TRecoverAnswer TScheduler::AskRecover(const std::wstring& BackupName)
 {
     // Without the dialog (a main window alone, in tests) nothing is decided: asked again next time.
-    if (!forms_.Recover) return RecoverAnswer(TRecoverDecision::Dismissed, false);
-    return forms_.Recover->Ask(BackupName);
+    if (!recover_) return RecoverAnswer(TRecoverDecision::Dismissed, false);
+    return recover_->Ask(BackupName);
 }
 
-void TFormMain::StartBackup(const std::wstring& BackupName, bool AutoMode)
+void TScheduler::ExecuteBackup(const std::wstring& BackupName, bool AutoMode)
 {
-    if (SchedulerSeams.executeBackup)
-        SchedulerSeams.executeBackup(BackupName, AutoMode);
+    if (Seams.executeBackup)
+        Seams.executeBackup(BackupName, AutoMode);
     else
-        ExecuteBackup(BackupName, AutoMode);
+        backup_.Run(BackupName, AutoMode);
+}
+
+void TScheduler::ExecuteNow(const std::vector<std::wstring>& names)
+{
+    StopTimerBackup();
+    struct Restart {
+        TScheduler& scheduler;
+        ~Restart()
+        {
+            try {
+                scheduler.StartTimerBackup();
+            } catch (...) {
+                ReportException(std::current_exception());
+            }
+        }
+    } restart{*this};
+    for (const std::wstring& name : names) ExecuteBackup(name, true);
 }

@@ -1,30 +1,26 @@
 #pragma once
-// The scheduler on Windows: the tick's view of the main window's job list and of the job records
-// in the registry, and the points where tests put a clock and a recording export in place.
-#include "jobs/JobStore.h"
+// The scheduler on Windows: TimerBackup with its tick over the job panel's list and the job
+// records in the registry, the runs it starts and the missed-run question. The clock is the
+// program's (win/Clock.h), which tests replace.
 #include "jobs/SchedulerTick.h"
 #include "registry/RegistryEx.h"
+#include "store/JobStore.h"
+#include "win/Clock.h"
+#include "win/Window.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+class TBackupRun;
+class TFormRecover;
+class TJobListPanel;
 class TListView;
 
-// The local clock, to the millisecond.
-TLocalTime LocalTimeNow();
-
-// Where tests stand in for the clock and the export; empty members mean the real thing.
+// Where tests stand in for the export; empty members mean the real thing.
 struct TSchedulerSeams {
-    std::function<TLocalTime()> clock;
     std::function<void(const std::wstring& BackupName, bool AutoMode)> executeBackup;
-
-    TLocalTime Now() const { return clock ? clock() : LocalTimeNow(); }
-};
-
-// What the scheduler of the main window keeps between ticks.
-struct TSchedulerState {
-    TTickState tick;
-    bool inTick = false;
 };
 
 // A job key, opened read-only for the length of one job's processing; the rare writes open it
@@ -79,4 +75,41 @@ private:
     TListView& list_;
     TJobStore store_;
     TTickActions actions_;
+};
+
+// TimerBackup of the main window: one tick a minute, armed for shortly after the start of each
+// minute of the clock; stopped while a tick, or a run the user started, goes on.
+class TScheduler {
+public:
+    TScheduler(TWindow& owner, UINT_PTR timerId, TJobListPanel& jobs, TBackupRun& backup);
+    ~TScheduler();
+    TScheduler(const TScheduler&) = delete;
+    TScheduler& operator=(const TScheduler&) = delete;
+
+    // The missed-run dialog, created after the main window; without it nothing is decided.
+    void SetRecoverDialog(TFormRecover* recover) { recover_ = recover; }
+
+    void TimerBackupTimer();
+    // Arms the next tick for shortly after the start of the next minute.
+    void StartTimerBackup();
+    void StopTimerBackup();
+    bool Enabled() const;
+    UINT Interval() const;
+
+    TRecoverAnswer AskRecover(const std::wstring& BackupName);
+    // The run of one job, or the tests' stand-in for it.
+    void ExecuteBackup(const std::wstring& BackupName, bool AutoMode);
+    // Runs the jobs one after the other as the user asked ("Auftrag durchführen"): the scheduler
+    // waits meanwhile and runs on afterwards, also when a run failed.
+    void ExecuteNow(const std::vector<std::wstring>& names);
+
+    TSchedulerSeams Seams; // tests only
+
+private:
+    TJobListPanel& jobs_;
+    TBackupRun& backup_;
+    TFormRecover* recover_ = nullptr;
+    std::unique_ptr<TTimer> timer_;
+    TTickState tick_;
+    bool inTick_ = false;
 };

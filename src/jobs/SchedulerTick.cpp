@@ -2,14 +2,11 @@
 
 #include "common/Text.h"
 
-#include <cmath>
+#include <algorithm>
+#include <vector>
 
 namespace {
 constexpr std::int64_t kMsPerMinute = 60 * 1000;
-constexpr std::int64_t kMsPerDay = 24 * 60 * kMsPerMinute;
-constexpr TCivilDate kEpoch{1899, 12, 30};
-
-std::int64_t DayNumber(const TCivilDate& date) { return std::llround(DateTimeOf(date, 0)); }
 
 bool Contains(std::u16string_view text, std::u16string_view part) { return text.find(part) != std::u16string_view::npos; }
 
@@ -156,33 +153,6 @@ private:
 
 // --- The clock ----------------------------------------------------------------------------------
 
-TDateTime TLocalTime::DateTime() const
-{
-    return DateTimeOf(Date, Hour * 60 + Minute) + static_cast<double>(Second * 1000 + Millisecond) / kMsPerDay;
-}
-
-std::int64_t TLocalTime::MinuteStamp() const { return DayNumber(Date) * 24 * 60 + Hour * 60 + Minute; }
-
-std::int64_t TLocalTime::MillisecondStamp() const
-{
-    return MinuteStamp() * kMsPerMinute + Second * 1000 + Millisecond;
-}
-
-TLocalTime TLocalTime::FromMillisecondStamp(std::int64_t stamp)
-{
-    const std::int64_t days = stamp >= 0 ? stamp / kMsPerDay : -((-stamp + kMsPerDay - 1) / kMsPerDay);
-    auto rest = static_cast<int>(stamp - days * kMsPerDay);
-    TLocalTime t;
-    t.Date = AddDays(kEpoch, static_cast<int>(days));
-    t.Hour = rest / 3600000;
-    rest %= 3600000;
-    t.Minute = rest / 60000;
-    rest %= 60000;
-    t.Second = rest / 1000;
-    t.Millisecond = rest % 1000;
-    return t;
-}
-
 unsigned NextTickDelay(const TLocalTime& now)
 {
     const int intoMinute = now.Second * 1000 + now.Millisecond;
@@ -252,15 +222,43 @@ bool TTickState::FirstReport(const std::u16string& job, const std::u16string& me
     return true;
 }
 
+namespace {
+// The row of `name` among `captions` (the list as last read), looked for from `hint` on first;
+// -1 when it has gone.
+int RowOf(const std::vector<std::u16string>& captions, const std::u16string& name, std::size_t hint)
+{
+    if (hint < captions.size() && captions[hint] == name) return static_cast<int>(hint);
+    for (std::size_t row = 0; row < captions.size(); ++row)
+        if (captions[row] == name) return static_cast<int>(row);
+    return -1;
+}
+
+std::vector<std::u16string> ReadCaptions(TTickHost& host)
+{
+    std::vector<std::u16string> captions;
+    const int count = host.RowCount();
+    captions.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int row = 0; row < count; ++row) captions.push_back(host.RowCaption(row));
+    return captions;
+}
+} // namespace
+
 void RunTick(TTickHost& host, TTickState& state)
 {
     const std::u16string tickTime = host.Now().ScheduleNow().NowText() + std::u16string(kTimeSuffix);
     host.ProcessMessages();
-    const int rows = host.RowCount();
-    bool listMayHaveChanged = false;
-    for (int row = 0; row < rows && !host.Ending(); ++row) {
-        if (listMayHaveChanged && row >= host.RowCount()) break; // rows removed meanwhile
-        const std::u16string name = host.RowCaption(row);
+    // The jobs of the rows present at the start. While a run or a question processes messages,
+    // the user may add, delete or rename rows: each job is then looked up again by its name, so
+    // that no job after a removed row is passed over and none is counted down twice.
+    const std::vector<std::u16string> jobs = ReadCaptions(host);
+    std::vector<std::u16string> captions = jobs;
+    std::size_t hint = 0;
+    for (const std::u16string& name : jobs) {
+        if (host.Ending()) break;
+        const int row = RowOf(captions, name, hint);
+        if (row < 0) continue; // deleted meanwhile
+        hint = static_cast<std::size_t>(row) + 1;
+        bool listMayHaveChanged = false;
         std::unique_ptr<TJobTick> job;
         try {
             job = std::make_unique<TJobTick>(host, row, name);
@@ -273,5 +271,6 @@ void RunTick(TTickHost& host, TTickState& state)
             if (job) job->ShowAfterFailure();
         }
         if (job && job->MessagesProcessed()) listMayHaveChanged = true;
+        if (listMayHaveChanged) captions = ReadCaptions(host);
     }
 }

@@ -20,24 +20,6 @@
 
 // --- The clock ----------------------------------------------------------------------------------
 
-// A moment of the local clock, to the millisecond.
-struct TLocalTime {
-    TCivilDate Date;
-    int Hour = 0;        // 0..23
-    int Minute = 0;      // 0..59
-    int Second = 0;      // 0..59
-    int Millisecond = 0; // 0..999
-
-    TScheduleNow ScheduleNow() const { return {Date, Hour, Minute}; }
-    // Days since 1899-12-30, the fraction being the time of day.
-    TDateTime DateTime() const;
-    // Minutes since 1899-12-30 00:00: equal for two moments of the same minute of the clock.
-    std::int64_t MinuteStamp() const;
-    // Milliseconds since 1899-12-30 00:00, and back (for simulations of a running clock).
-    std::int64_t MillisecondStamp() const;
-    static TLocalTime FromMillisecondStamp(std::int64_t stamp);
-};
-
 // How long after the start of a minute a tick is due: enough that a timer firing a little early
 // still lands in the new minute.
 inline constexpr int kTickMarginMs = 400;

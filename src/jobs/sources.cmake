@@ -3,7 +3,6 @@ list(APPEND TK_PORTABLE_SOURCES
   jobs/SchedulerTick.cpp
 )
 list(APPEND TK_WIN_SOURCES
-  jobs/JobStore.cpp
   jobs/JobList.cpp
   jobs/Scheduler.cpp
 )

@@ -2,6 +2,8 @@
 // The decisions of the registry key accessor that need no Windows: value type numbers, path
 // resolution, byte layouts of typed values, display texts and the accessor's German messages.
 // TRegistry (RegistryEx.h) applies them to real keys.
+#include "common/DateTime.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -23,9 +25,6 @@ enum TRegDataType : std::uint8_t {
     rdResourceRequirementsList = 9,
     rdNone = 10,
 };
-
-// Days since 1899-12-30 00:00 local time; the fraction is the time of day.
-using TDateTime = double;
 
 // Money with four decimal places, kept as the value times 10000 in a signed 64-bit number.
 struct Currency {

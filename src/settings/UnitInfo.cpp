@@ -1,7 +1,6 @@
 #include "settings/UnitInfo.h"
 
-#include "shell/ShellRules.h"
-#include "shell/UnitMain.h"
+#include "win/FileVersion.h"
 #include "win/Paths.h"
 #include "win/Resources.h"
 #include "win/Theme.h"
@@ -37,7 +36,7 @@ void TFormInfo::Create(HWND owner)
 void TFormInfo::FormCreate()
 {
     FileVersion v;
-    TFormMain::GetFileVersion(ProgramFile(), v.Major1, v.Major2, v.Minor1, v.Minor2);
+    GetFileVersion(ProgramFile(), v.Major1, v.Major2, v.Minor1, v.Minor2);
     ::SetWindowTextW(LabelVersion, ToWide(AboutVersionText(v)).c_str());
 }
 

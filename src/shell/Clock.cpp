@@ -1,6 +1,7 @@
 #include "shell/Clock.h"
 
 #include "shell/ShellRules.h"
+#include "win/Clock.h"
 #include "win/WinText.h"
 
 namespace {
@@ -24,7 +25,13 @@ std::wstring ClockTextFor(const SYSTEMTIME& time, const wchar_t* localeName)
 
 std::wstring LocalClockText()
 {
-    SYSTEMTIME now{};
-    ::GetLocalTime(&now);
-    return ClockTextFor(now, nullptr);
+    const TLocalTime now = ClockNow();
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(now.Date.Year);
+    t.wMonth = static_cast<WORD>(now.Date.Month);
+    t.wDay = static_cast<WORD>(now.Date.Day);
+    t.wDayOfWeek = static_cast<WORD>(WeekdayNumber(now.Date) - 1);
+    t.wHour = static_cast<WORD>(now.Hour);
+    t.wMinute = static_cast<WORD>(now.Minute);
+    return ClockTextFor(t, nullptr);
 }

@@ -5,28 +5,33 @@
 #include "jobs/UnitRecover.h"
 #include "settings/UnitConfig.h"
 #include "settings/UnitInfo.h"
+#include "shell/SingleInstance.h"
 #include "shell/UnitMain.h"
 #include "update/UnitUpdate.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
-#include "win/Handle.h"
 #include "wizard/UnitKeys.h"
 #include "wizard/UnitWizard.h"
 
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <optional>
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    // One copy per logon: the mutex stays open until the process ends.
-    UniqueKernelHandle mutex(::CreateMutexW(nullptr, TRUE, L"Tessarel"));
-    const bool alreadyRunning = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    // One copy per logon: the lock is held until the process ends.
     const TRunOnceRequest runOnce = ParseRunOnce(::GetCommandLineW());
+    std::optional<TInstanceLock> lock;
     if (runOnce.wanted) {
         if (!runOnce.jobName) return kRunOnceUsage;
-        if (alreadyRunning) return kRunOnceOtherCopy; // the running copy does the jobs
+        lock = TInstanceLock::ForRunOnce();
+        if (!lock) return kRunOnceOtherCopy; // the running copy does the jobs
         SendMessageBoxesToStandardError();
+    } else {
+        lock = TInstanceLock::ForNormalStart();
     }
+    const bool alreadyRunning = lock->AlreadyRunning();
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_PROGRESS_CLASS |
@@ -60,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (runOnce.wanted) {
         int status = kRunOnceFailed;
         try {
-            status = RunOnceStatus(main.RunBackup(*runOnce.jobName, true));
+            status = RunOnceStatus(main.Backup.Run(*runOnce.jobName, true));
         } catch (...) {
             ReportException(std::current_exception());
         }

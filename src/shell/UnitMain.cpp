@@ -5,11 +5,13 @@
 #include "settings/UnitConfig.h"
 #include "settings/UnitInfo.h"
 #include "shell/Clock.h"
-#include "shell/SettingsStore.h"
 #include "shell/ShellRules.h"
+#include "store/SettingsStore.h"
 #include "update/UnitUpdate.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
+#include "win/FileVersion.h"
+#include "win/MessageFilter.h"
 #include "win/Paths.h"
 #include "win/Resources.h"
 #include "win/Theme.h"
@@ -29,8 +31,6 @@ constexpr int kClientHeight = 562;
 constexpr int kMinWidth = 800;
 constexpr int kMinHeight = 600;
 constexpr int kBrowserBarHeight = 42;
-constexpr int kJobPanelHeight = 160;
-constexpr int kJobBarHeight = 40;
 constexpr int kSplitterWidth = 4;
 constexpr int kSplitterDefault = 260;
 
@@ -64,17 +64,15 @@ void TFormMain::Create(bool restore)
     SetKeyPreview(true);
     TApplication::Instance().AddForm(this);
     TimerTime = std::make_unique<TTimer>(*this, kTimerTime, 1000, [this] { TimerTimeTimer(); });
-    TimerBackup = std::make_unique<TTimer>(*this, kTimerBackup, 60000, [this] { TimerBackupTimer(); });
     CreateControls();
-    CreateJobList();
     CreateTrayIcon();
 
     OnCommand(kMenuProgrammMinimieren, [this] { MenuProgrammMinimierenExecute(); });
     OnCommand(kMenuProgrammBeenden, [this] { MenuProgrammBeendenExecute(); });
     OnCommand(kMenuHilfeHilfe, [this] { MenuHilfeHilfeExecute(); });
     OnCommand(kMenuHilfeInfo, [this] { MenuHilfeInfoExecute(); });
-    OnCommand(kSpeedButtonJobsExecute, [this] { SpeedButtonJobsExecuteClick(); });
 
+    runOnce_ = !restore;
     FormCreate();
     if (restore && !TApplication::Instance().Terminated()) {
         ActionMainMenuBarMainControlCreated();
@@ -105,15 +103,7 @@ void TFormMain::CreateControls()
     ListViewReg.AddColumn(L"Typ", 80);
     ListViewReg.AddColumn(L"Wert", 150);
 
-    CoolBarJobs.Create(self, kCoolBarJobs, {0, 0, kClientWidth, kJobBarHeight}, nullptr, 135, 35,
-                       {{kSpeedButtonJobsNew, L"Auftrag erstellen", -1, L"Erstellt einen neuen Auftrag."},
-                        {kSpeedButtonJobsEdit, L"Auftrag bearbeiten", -1, L"Bearbeitet den ausgewählten Auftrag."},
-                        {kSpeedButtonJobsDelete, L"Auftrag löschen", -1, L"Löscht ausgewählte Aufträge."},
-                        {kSpeedButtonJobsExecute, L"Auftrag durchführen", -1, L"Führt die ausgewählten Aufträge durch."}});
-    ListViewJobs.Create(self, kListJobs, {});
-    ListViewJobs.SetColours(theme::kBlue, theme::kCream);
-    ListViewJobs.AddColumn(L"Auftragsname", 308);
-    ListViewJobs.AddColumn(L"Nächste Sicherung", 150, TAlign::Centre);
+    JobPanel.Create(self, kJobPanel);
 
     StatusBar.Create(self, kStatusBar);
     StatusBar.SetPanels({250, -1});
@@ -159,7 +149,7 @@ void TFormMain::LayoutControls()
     ::GetClientRect(Handle(), &client);
     StatusBar.Resize();
     const int width = client.right;
-    const int jobTop = client.bottom - StatusBar.Bounds().height - kJobPanelHeight;
+    const int jobTop = client.bottom - StatusBar.Bounds().height - TJobListPanel::kHeight;
     const int browserTop = kBrowserBarHeight;
     const int browserHeight = std::max(0, jobTop - browserTop);
     const int split = std::clamp(SplitterReg.Position(), 0, std::max(0, width - kSplitterWidth));
@@ -173,26 +163,24 @@ void TFormMain::LayoutControls()
     TreeViewReg.SetBounds({0, browserTop, split, browserHeight});
     ::MoveWindow(SplitterReg.Handle(), split, browserTop, kSplitterWidth, browserHeight, TRUE);
     ListViewReg.SetBounds({split + kSplitterWidth, browserTop, std::max(0, width - split - kSplitterWidth), browserHeight});
-    CoolBarJobs.SetBounds({0, jobTop, width, kJobBarHeight});
-    ListViewJobs.SetBounds({0, jobTop + kJobBarHeight, width, kJobPanelHeight - kJobBarHeight});
+    JobPanel.SetBounds(0, jobTop, width, TJobListPanel::kHeight);
 }
 
-void TFormMain::GetFileVersion(const std::wstring& FileName, int& Major1, int& Major2, int& Minor1, int& Minor2)
+void TFormMain::SetCompanions(const Companions& c)
 {
-    DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(FileName.c_str(), &ignored);
-    if (size == 0) return;
-    std::vector<unsigned char> data(size);
-    if (!::GetFileVersionInfoW(FileName.c_str(), 0, size, data.data())) return;
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT length = 0;
-    if (!::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
-        length < sizeof(VS_FIXEDFILEINFO))
-        return;
-    Major1 = HIWORD(info->dwFileVersionMS);
-    Major2 = LOWORD(info->dwFileVersionMS);
-    Minor1 = HIWORD(info->dwFileVersionLS);
-    Minor2 = LOWORD(info->dwFileVersionLS);
+    forms_ = c;
+    Backup.SetProgressWindow(c.Progress);
+    Scheduler.SetRecoverDialog(c.Recover);
+}
+
+bool TFormMain::TrayAnimating() const { return CoolTrayIconMain && CoolTrayIconMain->Animating(); }
+
+void TFormMain::SetTrayAnimation(bool on)
+{
+    if (on)
+        CoolTrayIconMain->StartAnimation();
+    else
+        CoolTrayIconMain->StopAnimation();
 }
 
 void TFormMain::FormCreate()
@@ -207,25 +195,19 @@ void TFormMain::FormCreate()
 
     // Let the wake-up message through the privilege filter (an elevated copy would drop it);
     // absent on older Windows, and any failure does not matter.
-    if (HMODULE user32 = ::GetModuleHandleW(L"user32.dll")) {
-        using Filter = BOOL(WINAPI*)(UINT, DWORD);
-        if (auto filter = reinterpret_cast<Filter>(reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilter"))))
-            filter(WM_TESSAREL_WAKEUP, 1 /* MSGFLT_ADD */);
-    }
+    AllowMessageThroughFilter(WM_TESSAREL_WAKEUP);
 
     AppDataDir = RoamingAppDataFolder() + L"\\Kestrava Software\\Tessarel\\";
     ForceDirectories(AppDataDir + L"Restore\\");
 
-    FileVersion v;
-    GetFileVersion(ProgramFile(), v.Major1, v.Major2, v.Minor1, v.Minor2);
-    StatusBar.SetPanelText(0, ToWide(StatusVersionText(v)));
+    StatusBar.SetPanelText(0, ToWide(StatusVersionText(FileVersionOf(ProgramFile()))));
 
     UpdateCheck = 0;
     MyPath = ProgramFolder();
     TimerTimeTimer();
     TimerTime->SetEnabled(true);
 
-    // A broken job record ends the listing, not the start.
+    // A listing that fails as a whole does not end the start.
     try {
         GetJobs();
     } catch (...) {
@@ -233,11 +215,13 @@ void TFormMain::FormCreate()
     }
 
     AutoUpdate = TSettingsStore::AutoUpdate();
-    TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));
+    // A run of one job from the command line is no copy for a second start to wake, and shows
+    // no tray icon that would bring up its hidden window.
+    if (!runOnce_) TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));
 
     for (const auto& entry : TSettingsStore::History()) FlatComboBoxAddress.Add(entry);
 
-    CoolTrayIconMain->SetVisible(true);
+    if (!runOnce_) CoolTrayIconMain->SetVisible(true);
 }
 
 void TFormMain::ActionMainMenuBarMainControlCreated()

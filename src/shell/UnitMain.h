@@ -2,8 +2,8 @@
 // The main window: registry browser above, job list below, status bar with version and clock;
 // lives in the notification area when minimised. Owns the program's start and end steps.
 #include "export/BackupRun.h"
+#include "jobs/JobList.h"
 #include "jobs/Scheduler.h"
-#include "registry/RegistryRules.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
 #include "win/Window.h"
@@ -21,12 +21,11 @@ class TFormInfo;
 class TFormConfig;
 class TFormUpdate;
 class TTrayIcon;
-class TTimer;
 
 // Sent by a second start to wake the running copy.
 constexpr UINT WM_TESSAREL_WAKEUP = 0x9069;
 
-class TFormMain : public TWindow {
+class TFormMain : public TWindow, private TBackupHost, private TJobListHost {
 public:
     // Command ids of the menus.
     enum : UINT {
@@ -44,19 +43,14 @@ public:
         kComboAddress = 200,
         kTreeReg,
         kListReg,
-        kListJobs,
-        kCoolBarMain,
-        kCoolBarJobs,
-        kStatusBar,
+        kCoolBarMain = 204,
+        kStatusBar = 206,
         kSplitter,
+        kJobPanel,
         // Buttons of the browser's and the job list's toolbars.
         kSpeedButtonRegRefresh = 300,
         kSpeedButtonRegImport,
         kSpeedButtonRegGoTo,
-        kSpeedButtonJobsNew = 310,
-        kSpeedButtonJobsEdit,
-        kSpeedButtonJobsDelete,
-        kSpeedButtonJobsExecute,
     };
     enum : UINT_PTR { kTimerTime = 1, kTimerBackup = 2 };
 
@@ -76,18 +70,12 @@ public:
         TFormConfig* Config = nullptr;
         TFormUpdate* Update = nullptr;
     };
-    void SetCompanions(const Companions& c) { forms_ = c; }
-
-    // The four 16-bit parts of a file's version, most significant first; left unchanged when the
-    // file has no version resource.
-    static void GetFileVersion(const std::wstring& FileName, int& Major1, int& Major2, int& Minor1, int& Minor2);
+    void SetCompanions(const Companions& c);
 
     // Shared state of the main program.
-    bool NowIsValid = false;
     bool MayClose = false;
     bool IsBackup = false;
     bool AutoUpdate = true;
-    std::array<bool, 8> BackupDays{}; // 1 = Sunday .. 7 = Saturday; [0] unused
     std::wstring MyPath;
     std::wstring AppDataDir;
     TDateTime UpdateCheck = 0;
@@ -112,35 +100,22 @@ public:
     LRESULT MessageReceiver();
     LRESULT WMQueryEndSession();
 
-    // The job list and the schedule of a job, read afresh from the registry (jobs/JobList.cpp).
-    void GetJobs();
-    int GetJobsCount() const;
-    void SpeedButtonJobsDeleteClick();
-    bool ListViewJobsKeyDown(WPARAM key);
-    void ListViewJobsCustomDrawItem(TCellLook& look);
-    void ListViewJobsCustomDrawSubItem(TCellLook& look);
-    void FillDaysArray(const std::wstring& BackupName);
-    int GetDateOver(const std::wstring& InstantTime, const std::wstring& ActTime) const;
-    int GetMinutes(const std::wstring& InstantTime, const std::wstring& ActTime) const;
-    TDateTime GetBackupDate(const std::wstring& BackupName);
-    std::wstring SetMinutesText(const std::wstring& BackupName);
+    // The features the window is made of. Schedules: the schedule of a job, read afresh from the
+    // registry (NowIsValid and BackupDays live there); Backup: running one job; JobPanel: the job
+    // list with its toolbar; Scheduler: TimerBackup.
+    TJobSchedules Schedules;
+    TBackupRun Backup{static_cast<TBackupHost&>(*this)};
+    TJobListPanel JobPanel{static_cast<TJobListHost&>(*this), Schedules};
+    TScheduler Scheduler{*this, kTimerBackup, JobPanel, Backup};
 
-    // Backup runs (export/ExecuteBackup.cpp). RunBackup is ExecuteBackup telling how it ended.
-    void ExecuteBackup(const std::wstring& BackupName, bool AutoMode);
-    TBackupOutcome RunBackup(const std::wstring& BackupName, bool AutoMode);
-    bool IsWow64() const;
-    void SpeedButtonJobsExecuteClick();
-    bool TimerBackupEnabled() const;
+    // The names other windows and the help use.
+    void GetJobs() { JobPanel.GetJobs(); }
+    TDateTime GetBackupDate(const std::wstring& BackupName) { return Schedules.GetBackupDate(BackupName); }
+    std::wstring SetMinutesText(const std::wstring& BackupName) { return Schedules.SetMinutesText(BackupName); }
+    void ExecuteBackup(const std::wstring& BackupName, bool AutoMode) { Backup.Run(BackupName, AutoMode); }
+    bool IsWow64() const { return Backup.IsWow64(); }
+    void StartTimerBackup() { Scheduler.StartTimerBackup(); }
     bool TrayAnimating() const;
-    TBackupSeams BackupSeams; // tests only
-
-    // The scheduler (jobs/Scheduler.cpp). StartTimerBackup arms the next tick for shortly after the
-    // start of the next minute.
-    void TimerBackupTimer();
-    void StartTimerBackup();
-    UINT TimerBackupInterval() const;
-    TRecoverAnswer AskRecover(const std::wstring& BackupName);
-    TSchedulerSeams SchedulerSeams; // tests only
 
     // The address box's drop-down list (the history of visited paths).
     std::vector<std::wstring> AddressHistory() const;
@@ -155,17 +130,19 @@ protected:
 private:
     void CreateControls();
     void CreateTrayIcon();
-    void CreateJobList();
-    TBackupOutcome RunBackupSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount);
-    void FinishBackup(const std::wstring& BackupName, std::size_t keyCount);
-    bool ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported);
-    bool BackupStopped() const;
     void LayoutControls();
 
-    // ExecuteBackup, or the tests' stand-in for it.
-    void StartBackup(const std::wstring& BackupName, bool AutoMode);
-    TSchedulerState scheduler_;
+    // TBackupHost
+    HWND OwnerWindow() const override { return Handle(); }
+    void SetBusy(bool busy) override { IsBackup = busy; }
+    void SetTrayAnimation(bool on) override;
+    TDateTime NextBackupDate(const std::wstring& BackupName) override { return GetBackupDate(BackupName); }
+    std::wstring ProgramPath() const override { return MyPath; }
+    // TJobListHost
+    void ExecuteJobs(const std::vector<std::wstring>& names) override { Scheduler.ExecuteNow(names); }
+
     bool alreadyRunning_;
+    bool runOnce_ = false;
     bool destroyed_ = false;
     Companions forms_;
 
@@ -176,12 +153,9 @@ protected:
     TTreeView TreeViewReg;
     TSplitter SplitterReg;
     TListView ListViewReg;
-    TToolBar CoolBarJobs;
-    TListView ListViewJobs;
     TStatusBar StatusBar;
 
 private:
     std::unique_ptr<TTrayIcon> CoolTrayIconMain;
     std::unique_ptr<TTimer> TimerTime;
-    std::unique_ptr<TTimer> TimerBackup;
 };

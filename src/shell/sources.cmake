@@ -3,5 +3,5 @@ list(APPEND TK_PORTABLE_SOURCES
 )
 list(APPEND TK_WIN_SOURCES
   shell/Clock.cpp
-  shell/SettingsStore.cpp
+  shell/SingleInstance.cpp
 )

@@ -1,5 +1,7 @@
 #include "win/TrayIcon.h"
 
+#include "win/MessageFilter.h"
+
 #include <algorithm>
 
 namespace {
@@ -14,20 +16,6 @@ void CopyText(wchar_t (&target)[N], const std::wstring& text)
     target[n] = L'\0';
 }
 
-// An elevated program gets the shell's messages only when it lets them through. The functions do
-// not exist before Vista (filter per process) and Windows 7 (per window): looked up at run time.
-void AllowShellMessage(HWND hwnd, UINT message)
-{
-    HMODULE user = ::GetModuleHandleW(L"user32.dll");
-    if (!user) return;
-    using PerWindow = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
-    using PerProcess = BOOL(WINAPI*)(UINT, DWORD);
-    if (auto perWindow = reinterpret_cast<PerWindow>(reinterpret_cast<void*>(::GetProcAddress(user, "ChangeWindowMessageFilterEx")))) {
-        perWindow(hwnd, message, 1 /* MSGFLT_ALLOW */, nullptr);
-    } else if (auto perProcess = reinterpret_cast<PerProcess>(reinterpret_cast<void*>(::GetProcAddress(user, "ChangeWindowMessageFilter")))) {
-        perProcess(message, 1 /* MSGFLT_ADD */);
-    }
-}
 } // namespace
 
 class TTrayIcon::TTrayWindow : public TWindow {
@@ -63,8 +51,8 @@ TTrayIcon::TTrayIcon(NotifyFunction notify) : notify_(std::move(notify))
     if (!notify_) notify_ = [](DWORD message, NOTIFYICONDATAW& data) { return ::Shell_NotifyIconW(message, &data); };
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     window_ = std::make_unique<TTrayWindow>(*this);
-    AllowShellMessage(window_->Handle(), taskbarCreated_);
-    AllowShellMessage(window_->Handle(), kCallbackMessage);
+    AllowMessageThroughFilter(taskbarCreated_, window_->Handle());
+    AllowMessageThroughFilter(kCallbackMessage, window_->Handle());
     timer_ = std::make_unique<TTimer>(*window_, kAnimationTimer, kAnimationIntervalMs, [this] { AnimationStep(); });
 }
 

@@ -1,5 +1,9 @@
 list(APPEND TK_WIN_SOURCES
   win/Application.cpp
+  win/Clock.cpp
+  win/FileVersion.cpp
+  win/MessageFilter.cpp
+  win/Process.cpp
   win/ErrorReporter.cpp
   win/Gdi.cpp
   win/Theme.cpp

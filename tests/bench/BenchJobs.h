@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the job benchmarks: 1,000 jobs as the wizard writes them, a reader that records which
 // values a computation reads (doing the same reads on the bare API), and the median of rounds.
-#include "jobs/JobStore.h"
+#include "store/JobStore.h"
 #include "win/Handle.h"
 #include "win/WinText.h"
 

@@ -5,6 +5,8 @@
 //
 //   tools/bench-jobs.sh build/win64
 #include "BenchJobs.h"
+#include "jobs/Schedule.h"
+#include "win/Clock.h"
 
 using namespace bench;
 
@@ -33,7 +35,7 @@ int main()
             const auto start = Clock::now();
             for (const std::wstring& name : names) {
                 const TJobSchedule job = store.ReadSchedule(name, TScheduleUse::NextRunText);
-                sink += ToWide(SetMinutesText(job, LocalScheduleNow(), false, LocalShortDate)).size();
+                sink += ToWide(SetMinutesText(job, ClockNow().ScheduleNow(), false, LocalShortDate)).size();
             }
             computed.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             raw.push_back(jobs.RawReads(names, needed, sink));

@@ -6,6 +6,7 @@
 //   tools/bench-tick.sh build/win64
 #include "BenchJobs.h"
 #include "jobs/Scheduler.h"
+#include "win/Clock.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
 #include "win/ListControls.h"
@@ -106,7 +107,7 @@ int main()
         // Jobs with a fixed time have their next run stored, as after the wizard: in the future.
         for (int i = 0; i < kJobs; ++i) {
             const int kind = i % 6;
-            const double next = kind == 1 || kind == 2 || kind == 4 ? LocalTimeNow().DateTime() + 1.0 : 0.0;
+            const double next = kind == 1 || kind == 2 || kind == 4 ? ClockNow().DateTime() + 1.0 : 0.0;
             ::RegSetKeyValueW(HKEY_CURRENT_USER, jobs.Job(L"Auftrag " + std::to_wstring(i)).c_str(), L"NextBackup",
                               REG_BINARY, &next, sizeof(next));
         }
@@ -120,7 +121,7 @@ int main()
         list.SetAutoSort(true);
         for (const std::wstring& name : names)
             list.AddRow({name, ToWide(SetMinutesText(store.ReadSchedule(name, TScheduleUse::NextRunText),
-                                                     LocalScheduleNow(), false, LocalShortDate))});
+                                                     ClockNow().ScheduleNow(), false, LocalShortDate))});
         std::vector<std::wstring> texts;
         for (int row = 0; row < list.RowCount(); ++row) texts.push_back(list.Cell(row, 1));
 
@@ -129,7 +130,7 @@ int main()
             ++failures;
             return IDOK;
         });
-        const TTickActions actions{LocalTimeNow, [&](const std::wstring&, bool) { ++runs; },
+        const TTickActions actions{ClockNow, [&](const std::wstring&, bool) { ++runs; },
                                    [](const std::wstring&) { return RecoverAnswer(TRecoverDecision::Dismissed, false); },
                                    [&] { application.ProcessMessages(); }, [] { return false; }};
 

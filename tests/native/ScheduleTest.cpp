@@ -1,4 +1,5 @@
 #include "jobs/Schedule.h"
+#include "registry/RegistryRules.h"
 
 #include "JobBuilders.h"
 #include "common/Text.h"

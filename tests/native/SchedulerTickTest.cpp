@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <functional>
 #include <map>
 #include <random>
@@ -301,17 +302,24 @@ TEST(SchedulerTick, AFailedRunIsReportedAndTheOtherJobsStillRun)
     EXPECT_EQ(host.reports.size(), 3u);
 }
 
-TEST(SchedulerTick, RowsRemovedDuringARunAreNotWalkedAndTheRunningRowIsFoundAgain)
+// While a run processes messages the user may delete and add rows: every job present at the start
+// and still there gets its turn, a job deleted before its turn does not run, and a job added
+// meanwhile waits for the next tick.
+TEST(SchedulerTick, RowsChangedDuringARunNeitherHideNorAddJobs)
 {
     FakeHost host;
-    for (const char16_t* name : {u"a", u"b", u"c", u"d"}) host.AddJob(name, {Every(5), 0.0, 2}, Minutes(1));
+    for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) host.AddJob(name, {Every(5), 0.0, 2}, Minutes(1));
     host.duringRun = [&](const std::u16string& name) {
-        if (name == u"b") host.rows.erase(host.rows.begin()); // "a" deleted while "b" runs
+        if (name != u"b") return;
+        host.rows.erase(host.rows.begin() + 3); // "d", still to come
+        host.rows.erase(host.rows.begin());     // "a", done: the rows after it move up
+        host.AddJob(u"f", {Every(5), 0.0, 2}, Minutes(1));
     };
     TTickState state;
     TickMinutes(host, state, 1, u"b");
-    EXPECT_EQ(host.Text(u"b"), Minutes(5));
-    EXPECT_EQ(host.runs, (Texts{u"a", u"b", u"d"})) << "row indices moved up: c was passed over, nothing broke";
+    EXPECT_EQ(host.runs, (Texts{u"a", u"b", u"c", u"e"}));
+    EXPECT_EQ(host.Text(u"b"), Minutes(5)) << "the running row is found again";
+    EXPECT_EQ(host.Text(u"f"), Minutes(1)) << "added during the tick: untouched until the next one";
     EXPECT_TRUE(host.reports.empty());
 }
 

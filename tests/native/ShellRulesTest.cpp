@@ -1,4 +1,5 @@
 #include "shell/ShellRules.h"
+#include "common/Version.h"
 
 #include <gtest/gtest.h>
 

@@ -3,5 +3,5 @@ list(APPEND TK_CORE_TESTS native/BackupRulesTest.cpp native/RegMergeTest.cpp)
 # Benchmark of the merge against `cat`; built natively, run by tools/bench-merge.sh, never by CTest.
 if(NOT WIN32)
   add_executable(merge_bench bench/MergeBench.cpp)
-  target_link_libraries(merge_bench PRIVATE tessarel_core)
+  target_link_libraries(merge_bench PRIVATE tessarel_all)
 endif()

@@ -79,7 +79,8 @@ TEST(App, StartOptionsDecideVisibilityAndPosition)
         ProgramUnderTest program;
         SetProgramDword(L"", L"MinimizeToTray", 1);
         const auto i = program.Start();
-        ::Sleep(700);
+        // Once the program waits for input, its start-up (and the restore step) has ended.
+        ASSERT_EQ(::WaitForInputIdle(program.Process(i), kStartTimeout), 0u);
         EXPECT_FALSE(::IsWindowVisible(program.MainWindow(i)));
     }
     {

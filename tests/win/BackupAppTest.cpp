@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -123,6 +124,10 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     WriteJob(L"Fehlt", {target, {Key(L"gibt es nicht")}});
     EXPECT_EQ(RunOnceProcess(L"/run Fehlt").Wait(), 1);
     EXPECT_EQ(ReadAll(target), kOld);
+    // Two keys, neither exported: a header alone is no backup.
+    WriteJob(L"Keiner", {target, {Key(L"gibt es nicht"), Key(L"auch nicht")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Keiner").Wait(), 1);
+    EXPECT_EQ(ReadAll(target), kOld);
 
     // One copy per logon: while the program runs, a run from the command line does nothing.
     ProgramUnderTest program;
@@ -153,7 +158,9 @@ TEST_F(BackupApp, KilledRunsNeverLeaveTheTargetMissingOrPartial)
     const Bytes fresh = ReadAll(target);
     ASSERT_GT(fresh.size(), 3u * 40 * 8192);
 
-    const unsigned seed = std::random_device{}();
+    // TK_KILL_SEED=<seed> replays the instants of an earlier run (each failure names its seed).
+    unsigned seed = std::random_device{}();
+    if (const char* replay = std::getenv("TK_KILL_SEED")) seed = static_cast<unsigned>(std::strtoul(replay, nullptr, 10));
     std::mt19937 random(seed);
     // Half the instants anywhere in a run, half in its last third, where the merge and the
     // replacement happen.
@@ -190,4 +197,38 @@ TEST_F(BackupApp, KilledRunsNeverLeaveTheTargetMissingOrPartial)
     EXPECT_EQ(RunOnceProcess(L"/run Kill").Wait(), 0);
     EXPECT_EQ(ReadAll(target), fresh);
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"killed.reg"});
+}
+
+// A normal start while a job runs from the command line is not lost: it waits until the run has
+// ended and then starts as the first copy, with its window and its tray icon.
+TEST_F(BackupApp, NormalStartDuringARunOfOneJobStartsAfterTheRun)
+{
+    ProgramUnderTest program; // clears the program key: before the job is written
+    std::vector<BYTE> blob(8192, 0x5A);
+    std::vector<std::wstring> paths;
+    for (int k = 0; k < 12; ++k) {
+        const std::wstring sub = L"K" + std::to_wstring(k);
+        for (int v = 0; v < 40; ++v) keys.SetRaw(L"Wert" + std::to_wstring(v), REG_BINARY, blob, sub);
+        paths.push_back(Key(sub));
+    }
+    const std::wstring target = folder / L"lang.reg";
+    WriteJob(L"Lang", {target, paths});
+
+    RunOnceProcess run(L"/run Lang");
+    ASSERT_TRUE(WaitUntil([] { return static_cast<bool>(UniqueKernelHandle(::OpenMutexW(SYNCHRONIZE, FALSE, L"Tessarel.Run"))); }, 20000))
+        << "the run never held the program";
+    const auto normal = program.Start(false);
+    EXPECT_FALSE(program.WaitForExit(normal, 300)) << "the normal start ended: it was lost";
+    EXPECT_FALSE(ProgramValueExists(L"", L"Handle")) << "the run must not offer itself as the copy to wake";
+
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            HWND w = program.MainWindow(normal);
+            return w && ProgramValueExists(L"", L"Handle") &&
+                   ProgramDword(L"", L"Handle") == static_cast<DWORD>(reinterpret_cast<UINT_PTR>(w));
+        },
+        20000))
+        << "started after the run, as the copy to wake";
+    EXPECT_FALSE(program.WaitForExit(normal, 0));
 }

@@ -8,9 +8,10 @@
 #include "export/BackupRules.h"
 #include "export/FileStreams.h"
 #include "export/UnitProgress.h"
-#include "jobs/JobStore.h"
+#include "store/JobStore.h"
 #include "shell/UnitMain.h"
 #include "win/Application.h"
+#include "win/Clock.h"
 #include "win/ErrorReporter.h"
 #include "win/Paths.h"
 #include "win/WinText.h"
@@ -25,7 +26,6 @@ namespace {
 
 struct ExposedMain : TFormMain {
     ExposedMain() : TFormMain(false) {}
-    using TFormMain::ListViewJobs;
 };
 
 // What the run looked like while it waited for an editor.
@@ -56,7 +56,7 @@ protected:
             boxes.push_back({text, caption, flags});
             return IDOK;
         });
-        main.BackupSeams.startEditor = [this](const std::wstring& program, const std::wstring& parameter, WORD show,
+        main.Backup.Seams.startEditor = [this](const std::wstring& program, const std::wstring& parameter, WORD show,
                                               const WaitPolicy& wait) {
             Start s{program, parameter, show};
             s.isBackup = main.IsBackup;
@@ -65,7 +65,7 @@ protected:
             s.mainEnabled = ::IsWindowEnabled(main.Handle()) != FALSE;
             s.progressVisible = progress.Visible();
             s.progressPage = progress.ProgressPageVisible() && !progress.ConfirmPageVisible();
-            s.timerBackup = main.TimerBackupEnabled();
+            s.timerBackup = main.Scheduler.Enabled();
             s.label = progress.LabelProgressTotal.Text();
             starts.push_back(s);
             if (onStart) onStart(starts.size() - 1);
@@ -128,7 +128,7 @@ TEST_F(BackupRun, OneKeyTargetIsTheEditorsOwnFile)
     SetJobNextBackup(L"One", 12345.0);
 
     onStart = [&](std::size_t) { EXPECT_TRUE(TempExports().empty()); };
-    EXPECT_EQ(main.RunBackup(L"One", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"One", true), TBackupOutcome::Done);
 
     ASSERT_EQ(starts.size(), 1u);
     const Start& s = starts[0];
@@ -158,7 +158,7 @@ TEST_F(BackupRun, TwoKeysMergeIntoOneFileWithOneHeader)
     const std::wstring target = folder / L"two.reg";
     WriteJob(L"Two", {target, {Key(L"A"), Key(L"B")}});
 
-    EXPECT_EQ(main.RunBackup(L"Two", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"Two", true), TBackupOutcome::Done);
 
     const auto order = RunOrder(L"Two");
     ASSERT_EQ(order.size(), 2u);
@@ -181,7 +181,7 @@ TEST_F(BackupRun, KeysSubkeyWithoutValuesGivesTheHeaderAlone)
 {
     const std::wstring target = folder / L"empty.reg";
     WriteJob(L"Empty", {target, {}});
-    EXPECT_EQ(main.RunBackup(L"Empty", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"Empty", true), TBackupOutcome::Done);
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(ReadAll(target), Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n"));
     EXPECT_TRUE(boxes.empty());
@@ -193,7 +193,7 @@ TEST_F(BackupRun, WithoutKeysSubkeyNothingHappens)
     SetProgramText(JobSub(L"Bare"), L"SaveTo", folder / L"bare.reg");
     SetJobNextBackup(L"Bare", 5.0);
     progress.Tag = 2;
-    EXPECT_EQ(main.RunBackup(L"Bare", false), TBackupOutcome::NotRun);
+    EXPECT_EQ(main.Backup.Run(L"Bare", false), TBackupOutcome::NotRun);
     EXPECT_EQ(progress.Tag, 0);
     EXPECT_TRUE(starts.empty());
     EXPECT_TRUE(folder.Names().empty());
@@ -207,18 +207,27 @@ TEST_F(BackupRun, MissingExportShowsTheMessageAndKeepsTheOldTarget)
 {
     const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n");
     const std::wstring target = folder / L"missing.reg";
-    WriteAll(target, old);
-    WriteJob(L"Missing", {target, {Key(L"gibt es nicht")}});
+    // With several keys of which none was exported, a file of only the header must not pass for
+    // a backup either.
+    const std::vector<std::vector<std::wstring>> jobs = {{Key(L"gibt es nicht")},
+                                                         {Key(L"gibt es nicht"), Key(L"auch nicht")}};
+    for (const auto& jobKeys : jobs) {
+        SCOPED_TRACE(jobKeys.size());
+        WriteAll(target, old);
+        WriteJob(L"Missing", {target, jobKeys});
+        starts.clear();
+        boxes.clear();
 
-    EXPECT_EQ(main.RunBackup(L"Missing", true), TBackupOutcome::Failed);
-    ASSERT_EQ(starts.size(), 1u);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Der Registry-Export konnte nicht erstellt werden!");
-    EXPECT_EQ(boxes[0].caption, L"Registry-Export");
-    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_SYSTEMMODAL));
-    EXPECT_EQ(ReadAll(target), old);
-    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"missing.reg"});
-    ExpectIdleAfterRun();
+        EXPECT_EQ(main.Backup.Run(L"Missing", true), TBackupOutcome::Failed);
+        EXPECT_EQ(starts.size(), jobKeys.size());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"Der Registry-Export konnte nicht erstellt werden!");
+        EXPECT_EQ(boxes[0].caption, L"Registry-Export");
+        EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_SYSTEMMODAL));
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"missing.reg"});
+        ExpectIdleAfterRun();
+    }
 }
 
 // A key path with a double quote cannot be carried to the editor: it is reported as a failed
@@ -232,7 +241,7 @@ TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)
     WriteAll(target, old);
     WriteJob(L"Quote", {target, {quoted}});
 
-    EXPECT_EQ(main.RunBackup(L"Quote", true), TBackupOutcome::Failed);
+    EXPECT_EQ(main.Backup.Run(L"Quote", true), TBackupOutcome::Failed);
     EXPECT_TRUE(starts.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind(L"Der Registry-Export konnte nicht erstellt werden!\r\n\r\nDer Pfad „" + quoted +
@@ -244,7 +253,7 @@ TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)
 
     boxes.clear();
     WriteJob(L"Quote2", {target, {quoted, Key(L"A")}});
-    EXPECT_EQ(main.RunBackup(L"Quote2", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"Quote2", true), TBackupOutcome::Done);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_NE(starts[0].parameter.find(L"\"" + Key(L"A") + L"\""), std::wstring::npos);
     EXPECT_EQ(boxes.size(), 1u);
@@ -262,22 +271,16 @@ TEST_F(BackupRun, AddDateNamesTheFileAfterTheMinuteOfTheRun)
     keys.SetText(L"Lauf", L"eins", REG_SZ, L"A");
     const std::wstring dir = folder / L"x.reg.d";
     WriteJob(L"Dated", {dir + L"\\backup.reg", {Key(L"A")}, 1u});
-    SYSTEMTIME now{};
-    now.wYear = 2026;
-    now.wMonth = 12;
-    now.wDay = 16;
-    now.wHour = 9;
-    now.wMinute = 30;
-    main.BackupSeams.localTime = [&] { return now; };
+    const TClockOverride clock([] { return TLocalTime{{2026, 12, 16}, 9, 30, 12, 0}; });
 
-    EXPECT_EQ(main.RunBackup(L"Dated", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"Dated", true), TBackupOutcome::Done);
     const std::wstring dated = dir + L"\\backup 2026-12-16 09-30.reg";
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"x.reg.d"});
     ASSERT_TRUE(Exists(dated));
     const Bytes first = ReadAll(dated);
 
     keys.SetText(L"Lauf", L"zwei", REG_SZ, L"A");
-    EXPECT_EQ(main.RunBackup(L"Dated", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"Dated", true), TBackupOutcome::Done);
     const Bytes second = ReadAll(dated);
     EXPECT_NE(first, second);
     EXPECT_EQ(second, EditorExport(folder / L"reference.reg", Key(L"A")));
@@ -322,7 +325,7 @@ TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
             (c.run ? progress.RadioButtonConfirmExecute : progress.RadioButtonConfirmCancel).SetChecked(true);
             progress.ButtonCancel.Click();
         });
-        const TBackupOutcome outcome = main.RunBackup(L"Ask", false);
+        const TBackupOutcome outcome = main.Backup.Run(L"Ask", false);
         EXPECT_TRUE(sawConfirmation);
         EXPECT_EQ(outcome, c.run ? TBackupOutcome::Done : TBackupOutcome::Declined);
         EXPECT_EQ(starts.size(), c.run ? 1u : 0u);
@@ -340,7 +343,7 @@ TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
     progress.CheckBoxConfirmExecution.SetChecked(false);
     WriteJob(L"Ask", {target, {Key(L"A")}, 0u, 1u});
     starts.clear();
-    EXPECT_EQ(main.RunBackup(L"Ask", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"Ask", true), TBackupOutcome::Done);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_TRUE(starts[0].progressPage);
 }
@@ -351,7 +354,7 @@ TEST_F(BackupRun, MissingConfirmFailsTheScheduledRunAfterTheFinalSteps)
     keys.SetText(L"x", L"1", REG_SZ, L"A");
     WriteJob(L"NoConfirm", {folder / L"x.reg", {Key(L"A")}, 0u, std::nullopt});
     SetJobNextBackup(L"NoConfirm", 3.0);
-    EXPECT_THROW(main.RunBackup(L"NoConfirm", false), Exception);
+    EXPECT_THROW(main.Backup.Run(L"NoConfirm", false), Exception);
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(JobNextBackup(L"NoConfirm"), 0.0);
     ExpectIdleAfterRun();
@@ -383,7 +386,7 @@ TEST_F(BackupRun, WindowStateDecidesTheProgressWindow)
         if (c.state) SetProgramDword(L"", L"WindowState", *c.state);
         ::ShowWindow(main.Handle(), c.mainVisible ? SW_SHOWNA : SW_HIDE);
         if (c.progressBefore) progress.Show();
-        EXPECT_EQ(main.RunBackup(L"Shown", true), TBackupOutcome::Done);
+        EXPECT_EQ(main.Backup.Run(L"Shown", true), TBackupOutcome::Done);
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].progressVisible, c.shown);
         EXPECT_TRUE(starts[0].trayAnimating);
@@ -405,7 +408,7 @@ TEST_F(BackupRun, CancelBetweenKeysKeepsTheOldTarget)
     onStart = [&](std::size_t i) {
         if (i == 0) progress.ButtonCancel.Click();
     };
-    EXPECT_EQ(main.RunBackup(L"Cancel", true), TBackupOutcome::Cancelled);
+    EXPECT_EQ(main.Backup.Run(L"Cancel", true), TBackupOutcome::Cancelled);
     EXPECT_EQ(starts.size(), 1u);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(ReadAll(target), old);
@@ -454,7 +457,7 @@ TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
     poll = std::make_unique<Later>(50, clickWhenBothRun);
 
     const ULONGLONG begin = ::GetTickCount64();
-    EXPECT_EQ(main.RunBackup(L"Slow", true), TBackupOutcome::Cancelled);
+    EXPECT_EQ(main.Backup.Run(L"Slow", true), TBackupOutcome::Cancelled);
     EXPECT_LT(::GetTickCount64() - begin, 20000u) << "the stand-in waits a minute unless it is ended";
     EXPECT_EQ(starts.size(), 1u);
     const auto ids = pids();
@@ -478,7 +481,7 @@ TEST_F(BackupRun, Wow64StartsTheLauncherFromTheProgramFolder)
     keys.SetText(L"x", L"64", REG_SZ, L"A");
     const std::wstring target = folder / L"wow64.reg";
     WriteJob(L"Wow", {target, {Key(L"A")}});
-    main.BackupSeams.isWow64 = [] { return true; };
+    main.Backup.Seams.isWow64 = [] { return true; };
     EXPECT_TRUE(main.IsWow64());
     // The launcher finds its arguments by the length of its own full path: start it by that path.
     wchar_t launcher[MAX_PATH] = {};
@@ -486,14 +489,14 @@ TEST_F(BackupRun, Wow64StartsTheLauncherFromTheProgramFolder)
     editor = [&](const std::wstring&, const std::wstring& parameter, WORD show, const WaitPolicy& wait) {
         return ShellExecuteAndWait(L"open", launcher, parameter, L"", show, true, wait);
     };
-    EXPECT_EQ(main.RunBackup(L"Wow", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"Wow", true), TBackupOutcome::Done);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, main.MyPath + L"hivekeep64.exe");
     EXPECT_EQ(starts[0].parameter, L"/e \"" + target + L".tessarel-neu\" \"" + Key(L"A") + L"\"");
     EXPECT_EQ(starts[0].show, SW_HIDE);
     EXPECT_EQ(ReadAll(target), EditorExport(folder / L"reference.reg", Key(L"A")));
 
-    main.BackupSeams.isWow64 = nullptr;
+    main.Backup.Seams.isWow64 = nullptr;
     EXPECT_FALSE(main.IsWow64()) << "a 64-bit program is no WOW64 process";
 }
 
@@ -506,13 +509,13 @@ TEST_F(BackupRun, ExecuteButtonRunsTheSelectedJobs)
     WriteJob(L"Zweiter", {folder / L"zweiter.reg", {Key(L"A")}, 0u, 1u});
     WriteJob(L"Dritter", {folder / L"dritter.reg", {Key(L"A")}});
     main.GetJobs();
-    TListView& list = main.ListViewJobs;
+    TListView& list = main.JobPanel.ListViewJobs;
     ASSERT_EQ(list.RowCount(), 3);
 
     // Nothing selected: nothing runs, the timer is left alone.
-    ::SendMessageW(main.Handle(), WM_COMMAND, TFormMain::kSpeedButtonJobsExecute, 0);
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsExecute, 0);
     EXPECT_TRUE(starts.empty());
-    EXPECT_FALSE(main.TimerBackupEnabled());
+    EXPECT_FALSE(main.Scheduler.Enabled());
 
     std::vector<std::wstring> texts;
     for (int row = 0; row < list.RowCount(); ++row) {
@@ -520,13 +523,13 @@ TEST_F(BackupRun, ExecuteButtonRunsTheSelectedJobs)
         texts.push_back(list.Cell(row, 1));
         if (list.Cell(row, 0) != L"Dritter") list.Select(row, true);
     }
-    ::SendMessageW(main.Handle(), WM_COMMAND, TFormMain::kSpeedButtonJobsExecute, 0);
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsExecute, 0);
     ASSERT_EQ(starts.size(), 2u);
     for (const Start& s : starts) EXPECT_FALSE(s.timerBackup);
     EXPECT_TRUE(Exists(folder / L"erster.reg"));
     EXPECT_TRUE(Exists(folder / L"zweiter.reg"));
     EXPECT_FALSE(Exists(folder / L"dritter.reg"));
     for (int row = 0; row < list.RowCount(); ++row) EXPECT_EQ(list.Cell(row, 1), texts[static_cast<std::size_t>(row)]);
-    EXPECT_TRUE(main.TimerBackupEnabled());
+    EXPECT_TRUE(main.Scheduler.Enabled());
     EXPECT_TRUE(boxes.empty());
 }

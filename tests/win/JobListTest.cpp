@@ -2,7 +2,8 @@
 // the Delete key, a broken job record), and the main window in process (the question's form,
 // drawing, later rows, the schedule methods).
 #include "ProgramUnderTest.h"
-#include "jobs/JobStore.h"
+#include "common/Text.h"
+#include "store/JobStore.h"
 #include "shell/UnitMain.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
@@ -196,7 +197,8 @@ void Press(HWND box, int button)
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, button)));
 }
 
-HWND JobList(HWND main) { return ::GetDlgItem(main, TFormMain::kListJobs); }
+HWND JobPanel(HWND main) { return ::GetDlgItem(main, TFormMain::kJobPanel); }
+HWND JobList(HWND main) { return ::GetDlgItem(JobPanel(main), TJobListPanel::kListJobs); }
 } // namespace
 
 TEST(JobListApp, JobsAppearSortedByNameWithTheirNextRunTexts)
@@ -242,7 +244,7 @@ TEST(JobListApp, DeletingThreeOfFiveSelectedRowsAndTheDeleteKey)
 
     for (int row : {0, 2, 3}) list.Select(row, true);
     ASSERT_EQ(list.SelectedCount(), 3);
-    ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(TFormMain::kSpeedButtonJobsDelete, BN_CLICKED), 0);
+    ::PostMessageW(JobPanel(main), WM_COMMAND, MAKEWPARAM(TJobListPanel::kSpeedButtonJobsDelete, BN_CLICKED), 0);
     HWND box = WaitForMessageBox(pid, 10000);
     ASSERT_TRUE(box) << "the delete button must ask";
     EXPECT_EQ(MessageBoxText(box), L"Ausgewählte(s) Backup(s) löschen?");
@@ -272,9 +274,13 @@ TEST(JobListApp, DeletingThreeOfFiveSelectedRowsAndTheDeleteKey)
     EXPECT_TRUE(ProgramKeyExists(Job(L"E-fuenf")));
 }
 
+// One broken record among others: it is reported once, listed without a next run, and the jobs
+// before and after it are listed with theirs.
 TEST(JobListApp, IntervallOfTheWrongTypeIsReportedAndTheProgramRunsOn)
 {
     ProgramUnderTest program;
+    WriteInterval(L"Anfang", 30);
+    WriteInterval(L"Zeta", 45);
     SetProgramDword(Job(L"Kaputt"), L"IntEnabled", 1);
     SetProgramText(Job(L"Kaputt"), L"Intervall", L"60");
     const auto i = program.Start(false);
@@ -296,7 +302,13 @@ TEST(JobListApp, IntervallOfTheWrongTypeIsReportedAndTheProgramRunsOn)
     EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) != FALSE; }, 5000));
     EXPECT_FALSE(program.WaitForExit(i, 500));
     RemoteList list(program.Process(i), JobList(main));
-    for (const auto& row : list.All()) EXPECT_NE(row.first, L"Kaputt");
+    const Rows rows = list.All();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].first, L"Anfang");
+    EXPECT_EQ(rows[1], (Row{L"Kaputt", L"n/a"}));
+    EXPECT_EQ(rows[2].first, L"Zeta");
+    for (const Row& row : {rows[0], rows[2]}) EXPECT_NE(row.second, L"n/a") << Utf16ToUtf8(ToU16(row.first));
+    EXPECT_FALSE(FindMessageBox(pid)) << "reported once";
 }
 
 // --- The main window in this process -------------------------------------------------------------
@@ -304,8 +316,11 @@ TEST(JobListApp, IntervallOfTheWrongTypeIsReportedAndTheProgramRunsOn)
 namespace {
 struct ExposedMain : TFormMain {
     ExposedMain() : TFormMain(false) {}
-    using TFormMain::ListViewJobs;
-    LRESULT Notify(NMHDR* header) { return ::SendMessageW(Handle(), WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header)); }
+    // As the list sends it: to the job panel, its parent.
+    LRESULT Notify(NMHDR* header)
+    {
+        return ::SendMessageW(JobPanel.Handle(), WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+    }
 };
 
 struct MainInProcess {
@@ -345,7 +360,7 @@ TEST(JobListInProcess, NoBackupsKeyGivesAnEmptyList)
 {
     ProgramUnderTest::ResetProgramKey();
     MainInProcess w;
-    EXPECT_EQ(w.main.GetJobsCount(), 0);
+    EXPECT_EQ(w.main.JobPanel.GetJobsCount(), 0);
     ProgramUnderTest::ResetProgramKey();
 }
 
@@ -354,29 +369,53 @@ TEST(JobListInProcess, DeleteAsksOnceWithTheQuestionAndOnlyYesDeletes)
     ProgramUnderTest::ResetProgramKey();
     for (const auto& name : {L"eins", L"zwei", L"drei"}) WriteSwitchedOff(name);
     MainInProcess w;
-    ASSERT_EQ(w.main.GetJobsCount(), 3);
+    ASSERT_EQ(w.main.JobPanel.GetJobsCount(), 3);
     {
         AnswerBoxes boxes(IDNO);
-        w.main.SpeedButtonJobsDeleteClick();
+        w.main.JobPanel.SpeedButtonJobsDeleteClick();
         EXPECT_TRUE(boxes.asked.empty()) << "nothing selected: no question";
-        w.main.ListViewJobs.Select(0);
-        w.main.ListViewJobs.Select(2);
-        w.main.SpeedButtonJobsDeleteClick();
+        w.main.JobPanel.ListViewJobs.Select(0);
+        w.main.JobPanel.ListViewJobs.Select(2);
+        w.main.JobPanel.SpeedButtonJobsDeleteClick();
         ASSERT_EQ(boxes.asked.size(), 1u);
         EXPECT_EQ(boxes.asked[0].text, L"Ausgewählte(s) Backup(s) löschen?");
         EXPECT_EQ(boxes.asked[0].caption, L"Tessarel");
         EXPECT_EQ(boxes.asked[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL));
-        EXPECT_EQ(w.main.GetJobsCount(), 3);
+        EXPECT_EQ(w.main.JobPanel.GetJobsCount(), 3);
     }
     // A job whose key is already gone is removed from the list all the same.
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestrava\\Tessarel\\Backups\\zwei");
     {
         AnswerBoxes boxes(IDYES);
-        EXPECT_TRUE(w.main.ListViewJobsKeyDown(VK_DELETE));
-        EXPECT_EQ(Captions(w.main.ListViewJobs), (std::vector<std::wstring>{L"eins"}));
+        EXPECT_TRUE(w.main.JobPanel.ListViewJobsKeyDown(VK_DELETE));
+        EXPECT_EQ(Captions(w.main.JobPanel.ListViewJobs), (std::vector<std::wstring>{L"eins"}));
         EXPECT_FALSE(ProgramKeyExists(Job(L"drei")));
         EXPECT_TRUE(ProgramKeyExists(Job(L"eins")));
     }
+    ProgramUnderTest::ResetProgramKey();
+}
+
+// A job whose key cannot be deleted keeps its row (it would come back at the next start) and the
+// user is told; the others of the selection go.
+TEST(JobListInProcess, AJobThatCannotBeDeletedKeepsItsRowAndIsReported)
+{
+    ProgramUnderTest::ResetProgramKey();
+    for (const auto& name : {L"eins", L"zwei", L"drei"}) WriteSwitchedOff(name);
+    MainInProcess w;
+    TJobListPanel& panel = w.main.JobPanel;
+    panel.Seams.deleteJob = [](const std::wstring& name) {
+        return name != L"zwei" && TJobStore().DeleteJob(name);
+    };
+    for (int row = 0; row < 3; ++row) panel.ListViewJobs.Select(row);
+    AnswerBoxes boxes(IDYES);
+    panel.SpeedButtonJobsDeleteClick();
+    EXPECT_EQ(Captions(panel.ListViewJobs), std::vector<std::wstring>{L"zwei"});
+    ASSERT_EQ(boxes.asked.size(), 2u);
+    EXPECT_EQ(boxes.asked[1].text, L"Folgende Aufträge konnten nicht gelöscht werden:\r\nzwei");
+    EXPECT_EQ(boxes.asked[1].caption, L"Tessarel");
+    EXPECT_EQ(boxes.asked[1].flags, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_SYSTEMMODAL));
+    EXPECT_TRUE(ProgramKeyExists(Job(L"zwei")));
+    EXPECT_FALSE(ProgramKeyExists(Job(L"eins")));
     ProgramUnderTest::ResetProgramKey();
 }
 
@@ -385,7 +424,7 @@ TEST(JobListInProcess, CaptionsBoldSubItemsRegularInTheListsColours)
     ProgramUnderTest::ResetProgramKey();
     WriteSwitchedOff(L"eins");
     MainInProcess w;
-    HWND list = w.main.ListViewJobs.Handle();
+    HWND list = w.main.JobPanel.ListViewJobs.Handle();
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     struct Stage {
@@ -398,7 +437,7 @@ TEST(JobListInProcess, CaptionsBoldSubItemsRegularInTheListsColours)
                             {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1, nullptr}};
     for (const auto& s : stages) {
         NMLVCUSTOMDRAW draw{};
-        draw.nmcd.hdr = {list, TFormMain::kListJobs, static_cast<UINT>(NM_CUSTOMDRAW)};
+        draw.nmcd.hdr = {list, TJobListPanel::kListJobs, static_cast<UINT>(NM_CUSTOMDRAW)};
         draw.nmcd.dwDrawStage = s.stage;
         draw.nmcd.hdc = dc;
         draw.iSubItem = s.subItem;
@@ -422,9 +461,9 @@ TEST(JobListInProcess, RowsAddedLaterGoToTheirPlaceByCaption)
     ProgramUnderTest::ResetProgramKey();
     for (const auto& name : {L"b", L"D"}) WriteSwitchedOff(name);
     MainInProcess w;
-    w.main.ListViewJobs.AddRow({L"a", L"n/a"});
-    w.main.ListViewJobs.AddRow({L"C", L"n/a"});
-    EXPECT_EQ(Captions(w.main.ListViewJobs), (std::vector<std::wstring>{L"a", L"b", L"C", L"D"}));
+    w.main.JobPanel.ListViewJobs.AddRow({L"a", L"n/a"});
+    w.main.JobPanel.ListViewJobs.AddRow({L"C", L"n/a"});
+    EXPECT_EQ(Captions(w.main.JobPanel.ListViewJobs), (std::vector<std::wstring>{L"a", L"b", L"C", L"D"}));
     ProgramUnderTest::ResetProgramKey();
 }
 
@@ -436,21 +475,21 @@ TEST(JobListInProcess, ScheduleMethodsReadTheJobAndUseNowIsValid)
     SetProgramDword(Job(L"Mitternacht"), L"OnSaturday", 1);
     MainInProcess w;
 
-    w.main.FillDaysArray(L"Mitternacht");
-    EXPECT_EQ(w.main.BackupDays, (std::array<bool, 8>{false, true, false, true, true, true, true, true}));
-    w.main.FillDaysArray(L"fehlt");
-    EXPECT_EQ(w.main.BackupDays, (std::array<bool, 8>{false, true, true, true, true, true, true, true}));
+    w.main.Schedules.FillDaysArray(L"Mitternacht");
+    EXPECT_EQ(w.main.Schedules.BackupDays, (std::array<bool, 8>{false, true, false, true, true, true, true, true}));
+    w.main.Schedules.FillDaysArray(L"fehlt");
+    EXPECT_EQ(w.main.Schedules.BackupDays, (std::array<bool, 8>{false, true, true, true, true, true, true, true}));
 
-    EXPECT_EQ(w.main.GetMinutes(L"10:09", L"10:09"), 1439);
-    EXPECT_EQ(w.main.GetDateOver(L"10:09", L"10:09"), 1);
-    w.main.NowIsValid = true;
-    EXPECT_EQ(w.main.GetMinutes(L"10:09", L"10:09"), 0);
-    EXPECT_EQ(w.main.GetDateOver(L"10:09", L"10:09"), 0);
-    w.main.NowIsValid = false;
+    EXPECT_EQ(w.main.Schedules.GetMinutes(L"10:09", L"10:09"), 1439);
+    EXPECT_EQ(w.main.Schedules.GetDateOver(L"10:09", L"10:09"), 1);
+    w.main.Schedules.NowIsValid = true;
+    EXPECT_EQ(w.main.Schedules.GetMinutes(L"10:09", L"10:09"), 0);
+    EXPECT_EQ(w.main.Schedules.GetDateOver(L"10:09", L"10:09"), 0);
+    w.main.Schedules.NowIsValid = false;
 
     EXPECT_EQ(w.main.GetBackupDate(L"fehlt"), 0.0);
     // 00:00 has always passed: the next allowed day after today, at midnight.
-    const TScheduleNow now = LocalScheduleNow();
+    const TScheduleNow now = ClockNow().ScheduleNow();
     int ahead = 1;
     while (WeekdayNumber(AddDays(now.Today, ahead)) == 2) ++ahead; // Mondays are off
     EXPECT_DOUBLE_EQ(w.main.GetBackupDate(L"Mitternacht"), DateTimeOf(AddDays(now.Today, ahead), 0));

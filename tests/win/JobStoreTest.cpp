@@ -1,6 +1,8 @@
 // The job record read from the real registry (under a throw-away key): defaults and required
 // values, the registry types, the job names, deleting, and the user's short date.
-#include "jobs/JobStore.h"
+#include "store/JobStore.h"
+#include "jobs/Schedule.h"
+#include "win/Clock.h"
 
 #include "TestKey.h"
 #include "common/Text.h"
@@ -73,7 +75,7 @@ TEST(JobStore, ScheduleValuesWithTheirRegistryTypes)
     for (const wchar_t* name : {L"leer", L"fehlt"}) {
         const TJobSchedule empty = jobs.store.ReadSchedule(name, TScheduleUse::NextRunText);
         EXPECT_FALSE(empty.TimeEnabled || empty.IntEnabled || empty.DayRestriction || empty.MonthDays);
-        EXPECT_EQ(SetMinutesText(empty, LocalScheduleNow(), false, LocalShortDate), u"n/a");
+        EXPECT_EQ(SetMinutesText(empty, ClockNow().ScheduleNow(), false, LocalShortDate), u"n/a");
     }
 }
 
@@ -143,10 +145,10 @@ TEST(JobStore, DeleteJobRemovesTheKeyWithItsKeysAndToleratesAGoneKey)
     jobs.key.SetDword(L"HKEY_USERS", 1, jobs.Job(L"weg\\Keys"));
     jobs.Dword(L"weg", L"IntEnabled", 1);
     jobs.key.CreateSub(jobs.Job(L"bleibt"));
-    jobs.store.DeleteJob(L"weg");
+    EXPECT_TRUE(jobs.store.DeleteJob(L"weg"));
     EXPECT_FALSE(jobs.key.HasSub(jobs.Job(L"weg")));
-    EXPECT_NO_THROW(jobs.store.DeleteJob(L"weg"));
-    jobs.store.DeleteJob(L""); // must not name the Backups key itself
+    EXPECT_TRUE(jobs.store.DeleteJob(L"weg")) << "a key that is gone already is no failure";
+    EXPECT_FALSE(jobs.store.DeleteJob(L"")) << "must not name the Backups key itself";
     EXPECT_EQ(jobs.store.JobNames(), Names{L"bleibt"});
 }
 
@@ -158,7 +160,7 @@ TEST(JobStore, ShortDateAndClockOfThisMachine)
     EXPECT_NE(date.find(u"25"), std::u16string::npos) << Utf16ToUtf8(date);
     SYSTEMTIME before{};
     ::GetLocalTime(&before);
-    const TScheduleNow now = LocalScheduleNow();
+    const TScheduleNow now = ClockNow().ScheduleNow();
     EXPECT_EQ(now.Today.Year, before.wYear);
     EXPECT_EQ(WeekdayNumber(now.Today), before.wDayOfWeek + 1) << "unless midnight passed just now";
 }

@@ -2,7 +2,7 @@
 // program was not running is caught up by the first tick after the start.
 #include "BackupTestSupport.h"
 #include "TestKey.h"
-#include "jobs/JobStore.h"
+#include "store/JobStore.h"
 #include "shell/UnitMain.h"
 #include "win/WinText.h"
 
@@ -32,7 +32,7 @@ TEST(SchedulerApp, MissedRunWithRecover0IsCaughtUpByTheFirstTickAfterTheStart)
 
     // A fixed time three hours from now, so that the tick does not find it due; its run of
     // yesterday was missed.
-    const TScheduleNow now = LocalScheduleNow();
+    const TScheduleNow now = ClockNow().ScheduleNow();
     const int time = (now.Hour * 60 + now.Minute + 180) % (24 * 60);
     const std::wstring timeText = ToWide(TimeText(time));
     SetProgramDword(JobSub(L"Nachholen"), L"TimeEnabled", 1);
@@ -65,7 +65,7 @@ TEST(SchedulerApp, MissedRunWithRecover0IsCaughtUpByTheFirstTickAfterTheStart)
 
     // NextBackup now holds the job's next fixed time, in the future.
     const double next = *JobNextBackup(L"Nachholen");
-    const TScheduleNow after = LocalScheduleNow();
+    const TScheduleNow after = ClockNow().ScheduleNow();
     EXPECT_GT(next, DateTimeOf(after.Today, after.Hour * 60 + after.Minute));
     TJobSchedule job;
     job.TimeEnabled = true;

@@ -7,6 +7,7 @@
 #include "jobs/UnitRecover.h"
 #include "shell/UnitMain.h"
 #include "win/Application.h"
+#include "win/Clock.h"
 #include "win/ErrorReporter.h"
 #include "win/WinText.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 struct ExposedMain : TFormMain {
     ExposedMain() : TFormMain(false) {}
-    using TFormMain::ListViewJobs;
 };
 
 struct JobRun {
@@ -90,6 +90,7 @@ protected:
     }
     ~Scheduler() override
     {
+        SetClock(nullptr);
         SetMessageBoxHook({});
         ProgramUnderTest::ResetProgramKey();
     }
@@ -99,8 +100,8 @@ protected:
     void Start(TLocalTime at)
     {
         clock = at;
-        main.SchedulerSeams.clock = [this] { return clock; };
-        main.SchedulerSeams.executeBackup = [this](const std::wstring& name, bool AutoMode) {
+        SetClock([this] { return clock; });
+        main.Scheduler.Seams.executeBackup = [this](const std::wstring& name, bool AutoMode) {
             runs.push_back({name, AutoMode, Text(name)});
             SetJobNextBackup(name, main.GetBackupDate(name));
         };
@@ -114,20 +115,20 @@ protected:
     void TickAt(TLocalTime at)
     {
         clock = at;
-        main.TimerBackupTimer();
+        main.Scheduler.TimerBackupTimer();
     }
 
     std::wstring Text(const std::wstring& job) const
     {
-        const int row = main.ListViewJobs.FindRow(job);
-        return row < 0 ? L"(keine Zeile)" : main.ListViewJobs.Cell(row, 1);
+        const int row = main.JobPanel.ListViewJobs.FindRow(job);
+        return row < 0 ? L"(keine Zeile)" : main.JobPanel.ListViewJobs.Cell(row, 1);
     }
 
     // The next tick is armed for shortly after the start of the next minute of the clock.
     void ExpectArmedForTheNextMinute() const
     {
-        EXPECT_TRUE(main.TimerBackupEnabled());
-        EXPECT_EQ(main.TimerBackupInterval(), NextTickDelay(clock));
+        EXPECT_TRUE(main.Scheduler.Enabled());
+        EXPECT_EQ(main.Scheduler.Interval(), NextTickDelay(clock));
     }
 
     TApplication application;
@@ -155,7 +156,7 @@ TEST_F(Scheduler, TicksCountDownRunDueJobsAndAreArmedForTheNextMinute)
     EXPECT_EQ(Text(L"Abends"), L"18:00 Uhr");
     EXPECT_EQ(Text(L"aus"), L"n/a");
     ExpectArmedForTheNextMinute();
-    EXPECT_EQ(main.TimerBackupInterval(), 50000u + kTickMarginMs);
+    EXPECT_EQ(main.Scheduler.Interval(), 50000u + kTickMarginMs);
 
     std::vector<std::wstring> countDown, fixed;
     for (const wchar_t* minute : {L"17:56", L"17:57", L"17:58", L"17:59", L"18:00", L"18:01"}) {
@@ -177,7 +178,7 @@ TEST_F(Scheduler, TicksCountDownRunDueJobsAndAreArmedForTheNextMinute)
     // armed for shortly after the next minute.
     TickAt(At(kMonday, L"18:01", 59, 990));
     EXPECT_EQ(Text(L"Alle5"), L"4 Minute(n)");
-    EXPECT_EQ(main.TimerBackupInterval(), 10u + kTickMarginMs);
+    EXPECT_EQ(main.Scheduler.Interval(), 10u + kTickMarginMs);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -185,7 +186,7 @@ TEST_F(Scheduler, TheWindowsTimerDrivesOneTickPerMinuteOfTheClock)
 {
     WriteInterval(L"Alle5", 5);
     Start(At(kMonday, L"10:00", 59, 700)); // armed for 700 ms
-    ASSERT_EQ(main.TimerBackupInterval(), 700u);
+    ASSERT_EQ(main.Scheduler.Interval(), 700u);
     auto pump = [this](DWORD ms) {
         const ULONGLONG end = ::GetTickCount64() + ms;
         while (::GetTickCount64() < end) {
@@ -199,7 +200,7 @@ TEST_F(Scheduler, TheWindowsTimerDrivesOneTickPerMinuteOfTheClock)
     clock = At(kMonday, L"10:01", 59, 700);
     pump(1500);
     EXPECT_EQ(Text(L"Alle5"), L"3 Minute(n)");
-    EXPECT_TRUE(main.TimerBackupEnabled());
+    EXPECT_TRUE(main.Scheduler.Enabled());
 }
 
 TEST_F(Scheduler, MissedRunDialogOutcomes)
@@ -293,7 +294,7 @@ TEST_F(Scheduler, ABrokenJobIsReportedOnceWhileTheOthersRunAndTheTimerRunsOn)
     Start(At(kMonday, L"10:00", 30));
     ASSERT_EQ(Text(L"Kaputt"), L"18:00 Uhr");
     SetProgramText(JobSub(L"Kaputt"), L"TimeEnabled", L"1"); // a text where a number belongs
-    main.ListViewJobs.SetCell(main.ListViewJobs.FindRow(L"Gut"), 1, L"1 Minute(n)");
+    main.JobPanel.ListViewJobs.SetCell(main.JobPanel.ListViewJobs.FindRow(L"Gut"), 1, L"1 Minute(n)");
 
     TickAt(At(kMonday, L"10:01"));
     ASSERT_EQ(boxes.size(), 1u);
@@ -321,19 +322,19 @@ TEST_F(Scheduler, ExecuteButtonRunsTheSelectedJobsAsTheUsersRunsAndRearmsTheTime
         SetProgramDword(JobSub(name), L"Confirm", 1);
     }
     Start(At(kMonday, L"12:00", 20));
-    TListView& list = main.ListViewJobs;
+    TListView& list = main.JobPanel.ListViewJobs;
 
-    ::SendMessageW(main.Handle(), WM_COMMAND, TFormMain::kSpeedButtonJobsExecute, 0);
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsExecute, 0);
     EXPECT_TRUE(runs.empty()) << "nothing selected";
 
     for (int row = 0; row < list.RowCount(); ++row) list.SetCell(row, 1, L"Text " + list.Cell(row, 0));
     list.Select(list.FindRow(L"A"));
     list.Select(list.FindRow(L"C"));
     clock = At(kMonday, L"12:03", 45, 0);
-    ::SendMessageW(main.Handle(), WM_COMMAND, TFormMain::kSpeedButtonJobsExecute, 0);
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsExecute, 0);
     // AutoMode true: no confirmation although the jobs' Confirm is set; the row texts stay.
     EXPECT_EQ(runs, (std::vector<JobRun>{{L"A", true, L"Text A"}, {L"C", true, L"Text C"}}));
     for (const wchar_t* name : {L"A", L"B", L"C"}) EXPECT_EQ(Text(name), std::wstring(L"Text ") + name);
     ExpectArmedForTheNextMinute();
-    EXPECT_EQ(main.TimerBackupInterval(), 15000u + kTickMarginMs);
+    EXPECT_EQ(main.Scheduler.Interval(), 15000u + kTickMarginMs);
 }

@@ -4,8 +4,9 @@
 #include "common/Exception.h"
 #include "settings/UnitInfo.h"
 #include "shell/Clock.h"
-#include "shell/SettingsStore.h"
+#include "store/SettingsStore.h"
 #include "shell/UnitMain.h"
+#include "win/FileVersion.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
 #include "win/Paths.h"
@@ -19,13 +20,13 @@
 TEST(Shell, GetFileVersionReadsTheFixedVersionOrLeavesTheOutputs)
 {
     int a = 7, b = 7, c = 7, d = 7;
-    TFormMain::GetFileVersion(ProgramFolder() + L"version2006.dll", a, b, c, d);
+    GetFileVersion(ProgramFolder() + L"version2006.dll", a, b, c, d);
     EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{2, 0, 0, 6}));
 
     a = b = c = d = 7;
-    TFormMain::GetFileVersion(ProgramFile(), a, b, c, d); // the test program has no version resource
+    GetFileVersion(ProgramFile(), a, b, c, d); // the test program has no version resource
     EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{7, 7, 7, 7}));
-    TFormMain::GetFileVersion(ProgramFolder() + L"no such file.exe", a, b, c, d);
+    GetFileVersion(ProgramFolder() + L"no such file.exe", a, b, c, d);
     EXPECT_EQ(a, 7);
 }
 

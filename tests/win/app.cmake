@@ -8,7 +8,7 @@ if(TARGET hivekeep)
   add_executable(app_tests win/AppTest.cpp win/ShellTest.cpp win/ProgramUnderTest.cpp win/JobListTest.cpp)
   # The test program lies in tests/, the main program in src/ of the same build tree.
   target_compile_definitions(app_tests PRIVATE TK_HIVEKEEP_REL=L"..\\\\src\\\\hivekeep.exe")
-  target_link_libraries(app_tests PRIVATE tessarel_win)
+  target_link_libraries(app_tests PRIVATE tessarel_all)
   add_dependencies(app_tests hivekeep version2006)
   tessarel_add_gtest(app_tests RESOURCE_LOCK program_key)
 endif()

@@ -3,5 +3,5 @@ list(APPEND TK_WIN_TESTS win/JobStoreTest.cpp)
 # Benchmark of the job list's next-run texts; built here, run by tools/bench-jobs.sh, never by CTest.
 if(WIN32)
   add_executable(jobs_bench bench/JobTextsBench.cpp)
-  target_link_libraries(jobs_bench PRIVATE tessarel_win)
+  target_link_libraries(jobs_bench PRIVATE tessarel_all)
 endif()

@@ -7,5 +7,5 @@ endif()
 # Benchmark of one tick over 1,000 jobs; built here, run by tools/bench-tick.sh, never by CTest.
 if(WIN32 AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/TickBench.cpp)
   add_executable(tick_bench bench/TickBench.cpp)
-  target_link_libraries(tick_bench PRIVATE tessarel_win)
+  target_link_libraries(tick_bench PRIVATE tessarel_all)
 endif()

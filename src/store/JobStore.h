@@ -5,8 +5,8 @@
 //
 // Absent values take their defaults here; a required value that is absent, and any value of
 // another registry type, raises the accessor's ERegistryException.
-#include "jobs/Schedule.h"
 #include "registry/RegistryRules.h"
+#include "store/JobRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,8 +26,9 @@ public:
 
     // The job names in the order the registry enumerates them; none without the Backups key.
     std::vector<std::wstring> JobNames() const;
-    // Deletes the job's key with everything below it. A key that is already gone is no failure.
-    void DeleteJob(const std::wstring& BackupName) const;
+    // Deletes the job's key with everything below it; false when the key is still there
+    // afterwards. A key that is already gone is no failure.
+    [[nodiscard]] bool DeleteJob(const std::wstring& BackupName) const;
 
     // What the schedule computations of `use` read (read-only); a missing job reads as a job
     // without values.
@@ -58,7 +59,3 @@ std::optional<TDateTime> ReadDateTimeIfPresent(const TRegistry& reg, const wchar
 
 // The registry value name of a schedule value.
 const wchar_t* JobValueName(TJobValue value);
-
-// The local clock and the user's short date format, as the schedule computations take them.
-TScheduleNow LocalScheduleNow();
-std::u16string LocalShortDate(const TCivilDate& date);

@@ -1,7 +1,7 @@
-#include "shell/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 #include "registry/RegistryEx.h"
-#include "shell/RegistryNames.h"
+#include "store/RegistryNames.h"
 #include "win/WinText.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // key through its own accessor, tests that an optional value exists, reads or writes, and closes.
 // Absent values take their defaults here; a value of the wrong registry type raises the
 // accessor's error.
-#include "shell/ShellRules.h"
+#include "store/SettingsRules.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "jobs/JobStore.h"
+#include "store/JobStore.h"
 
 #include "common/Text.h"
 #include "registry/RegistryEx.h"
-#include "shell/RegistryNames.h"
+#include "store/RegistryNames.h"
 #include "win/WinText.h"
 
 #include <windows.h>
@@ -120,12 +120,13 @@ std::vector<std::wstring> TJobStore::JobNames() const
     return names;
 }
 
-void TJobStore::DeleteJob(const std::wstring& BackupName) const
+bool TJobStore::DeleteJob(const std::wstring& BackupName) const
 {
     // An empty name would make the path name the Backups key itself.
-    if (BackupName.empty()) return;
+    if (BackupName.empty()) return false;
     TRegistry reg;
-    reg.DeleteKey(JobKey(BackupName));
+    const std::wstring key = JobKey(BackupName);
+    return reg.DeleteKey(key) || !reg.KeyExists(key);
 }
 
 TJobSchedule TJobStore::ReadSchedule(const std::wstring& BackupName, TScheduleUse use) const
@@ -195,25 +196,4 @@ std::optional<std::vector<std::wstring>> TJobStore::KeyPaths(const std::wstring&
     std::vector<std::wstring> names;
     reg.GetValueNames(names);
     return names;
-}
-
-TScheduleNow LocalScheduleNow()
-{
-    SYSTEMTIME t{};
-    ::GetLocalTime(&t);
-    return {{t.wYear, t.wMonth, t.wDay}, t.wHour, t.wMinute};
-}
-
-std::u16string LocalShortDate(const TCivilDate& date)
-{
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(date.Year);
-    t.wMonth = static_cast<WORD>(date.Month);
-    t.wDay = static_cast<WORD>(date.Day);
-    wchar_t text[100] = {};
-    if (::GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, text, 100, nullptr) > 0)
-        return ToU16(text);
-    // Without the locale's format: the German one.
-    auto two = [](int n) { return std::u16string(n < 10 ? u"0" : u"") + IntToText(n); };
-    return two(date.Day) + u"." + two(date.Month) + u"." + IntToText(date.Year);
 }

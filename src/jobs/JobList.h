@@ -1,0 +1,86 @@
+#pragma once
+// The job panel of the main window: its toolbar and the list of jobs with their next-run texts,
+// and the schedule methods that read a job afresh from the registry. The panel reaches the main
+// window only through TJobListHost.
+#include "jobs/Schedule.h"
+#include "win/Bars.h"
+#include "win/ListControls.h"
+#include "win/Window.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The schedule of a job, read afresh from the registry for every call and handed to the portable
+// computations. NowIsValid and BackupDays are the shared fields the computations use and leave.
+class TJobSchedules {
+public:
+    bool NowIsValid = false;
+    TBackupDays BackupDays{}; // 1 = Sunday .. 7 = Saturday; [0] unused
+
+    void FillDaysArray(const std::wstring& BackupName);
+    int GetDateOver(const std::wstring& InstantTime, const std::wstring& ActTime) const;
+    int GetMinutes(const std::wstring& InstantTime, const std::wstring& ActTime) const;
+    TDateTime GetBackupDate(const std::wstring& BackupName);
+    std::wstring SetMinutesText(const std::wstring& BackupName);
+};
+
+// What the panel needs of the main window.
+class TJobListHost {
+public:
+    virtual ~TJobListHost() = default;
+    // "Auftrag durchführen" for the selected jobs, in list order.
+    virtual void ExecuteJobs(const std::vector<std::wstring>& names) = 0;
+};
+
+// Where tests stand in for the registry; empty members mean the real thing.
+struct TJobListSeams {
+    // Deletes a job's key; false when the key could not be deleted.
+    std::function<bool(const std::wstring& BackupName)> deleteJob;
+};
+
+class TJobListPanel : public TWindow {
+public:
+    enum : UINT {
+        kCoolBarJobs = 205,
+        kListJobs = 203,
+        kSpeedButtonJobsNew = 310,
+        kSpeedButtonJobsEdit,
+        kSpeedButtonJobsDelete,
+        kSpeedButtonJobsExecute,
+    };
+    static constexpr int kHeight = 160; // toolbar and list, in 96-DPI units
+    static constexpr int kBarHeight = 40;
+
+    TJobListPanel(TJobListHost& host, TJobSchedules& schedules) : host_(host), schedules_(schedules) {}
+
+    // A child of `parent` with the id `id`; the parent places it with SetBounds.
+    void Create(HWND parent, UINT id);
+    void SetBounds(int x, int y, int width, int height);
+
+    // Fills the list with every job and its next-run text. A job that cannot be read is listed
+    // with "n/a" and reported once, after the listing; the others are listed all the same.
+    void GetJobs();
+    int GetJobsCount() const;
+
+    // Event handlers.
+    void SpeedButtonJobsDeleteClick();
+    void SpeedButtonJobsExecuteClick();
+    bool ListViewJobsKeyDown(WPARAM key);
+    void ListViewJobsCustomDrawItem(TCellLook& look);
+    void ListViewJobsCustomDrawSubItem(TCellLook& look);
+
+    TToolBar CoolBarJobs;
+    TListView ListViewJobs;
+    TJobListSeams Seams; // tests only
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Layout();
+    bool DeleteJob(const std::wstring& BackupName) const;
+
+    TJobListHost& host_;
+    TJobSchedules& schedules_;
+};
