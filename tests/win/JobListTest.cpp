@@ -411,7 +411,7 @@ TEST(JobListInProcess, AJobThatCannotBeDeletedKeepsItsRowAndIsReported)
     panel.SpeedButtonJobsDeleteClick();
     EXPECT_EQ(Captions(panel.ListViewJobs), std::vector<std::wstring>{L"zwei"});
     ASSERT_EQ(boxes.asked.size(), 2u);
-    EXPECT_EQ(boxes.asked[1].text, L"Folgende Aufträge konnten nicht gelöscht werden:\r\nzwei");
+    EXPECT_EQ(boxes.asked[1].text, L"Folgende Aufträge konnten nicht gelöscht werden:\r\n\r\nzwei");
     EXPECT_EQ(boxes.asked[1].caption, L"Tessarel");
     EXPECT_EQ(boxes.asked[1].flags, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_SYSTEMMODAL));
     EXPECT_TRUE(ProgramKeyExists(Job(L"zwei")));
