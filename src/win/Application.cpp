@@ -24,25 +24,57 @@ TApplication& TApplication::Instance()
     return *g_instance;
 }
 
-void TApplication::AddForm(TWindow* form) { forms_.push_back(form); }
+void TApplication::AddForm(TWindow* form)
+{
+    if (!HasForm(form)) forms_.push_back(form);
+}
 
-void TApplication::RemoveForm(TWindow* form) { forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end()); }
+void TApplication::RemoveForm(TWindow* form) noexcept
+{
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+}
+
+bool TApplication::HasForm(const TWindow* form) const noexcept
+{
+    return std::find(forms_.begin(), forms_.end(), form) != forms_.end();
+}
+
+void TApplication::FormGone(TWindow* form) noexcept
+{
+    if (g_instance) g_instance->RemoveForm(form);
+}
+
+TWindow* TApplication::FormOf(HWND hwnd) const noexcept
+{
+    // From the window up through its parents: the innermost registered form wins.
+    for (HWND w = hwnd; w; w = ::GetParent(w)) {
+        for (TWindow* form : forms_) {
+            if (form->Handle() == w) return form;
+        }
+        if (!(::GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD)) break; // GetParent would give the owner
+    }
+    return nullptr;
+}
 
 bool TApplication::PreTranslate(MSG& msg)
 {
-    for (TWindow* form : forms_) {
-        HWND h = form->Handle();
-        if (!h || (msg.hwnd != h && !::IsChild(h, msg.hwnd))) continue;
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    TWindow* form = FormOf(msg.hwnd);
+    if (!form) return false;
+    try {
         if (msg.message == WM_KEYDOWN && form->WantsKeyPreview()) {
-            try {
-                if (form->PreviewKeyDown(msg.wParam)) return true;
-            } catch (...) {
-                ReportException(std::current_exception());
-                return true;
-            }
+            if (form->PreviewKeyDown(msg.wParam)) return true;
+            // The handler may have closed its form; the key then goes where it was sent, if anywhere.
+            if (!HasForm(form)) return false;
         }
-        if (form->WantsDialogKeys() && ::IsDialogMessageW(h, &msg)) return true;
-        return false;
+        if (HACCEL shortcuts = form->Accelerators()) {
+            if (::TranslateAcceleratorW(form->Handle(), shortcuts, &msg)) return true;
+        }
+        if (form->WantsTabNavigation() && form->NavigateTab(msg)) return true;
+        if (form->WantsDialogKeys() && ::IsDialogMessageW(form->Handle(), &msg)) return true;
+    } catch (...) {
+        ReportException(std::current_exception());
+        return true;
     }
     return false;
 }

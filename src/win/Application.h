@@ -1,7 +1,12 @@
 #pragma once
-// The application object: owns the message loop, knows the program's top-level windows (for key
-// preview and dialog keys) and takes the request to terminate. Long operations call
+// The application object: owns the message loop, knows the program's forms (for key preview,
+// shortcuts and keyboard navigation) and takes the request to terminate. Long operations call
 // ProcessMessages() in their loops so that the windows stay alive.
+//
+// Before a message of a form or one of its controls is dispatched, the innermost registered form
+// holding it sees it: key preview first, then the form's shortcuts (TranslateAcceleratorW), then
+// Tab navigation or the dialog keys. A form leaves the list by itself when its window is destroyed
+// or its object goes.
 #include <windows.h>
 
 #include <vector>
@@ -19,7 +24,10 @@ public:
     static TApplication& Instance();
 
     void AddForm(TWindow* form);
-    void RemoveForm(TWindow* form);
+    void RemoveForm(TWindow* form) noexcept;
+    bool HasForm(const TWindow* form) const noexcept;
+    // Called by the window base when a form's window or object goes; nothing without an application.
+    static void FormGone(TWindow* form) noexcept;
 
     // Runs the message loop until Terminate().
     void Run();
@@ -32,6 +40,7 @@ public:
 private:
     bool Dispatch(MSG& msg); // false on WM_QUIT
     bool PreTranslate(MSG& msg);
+    TWindow* FormOf(HWND hwnd) const noexcept;
 
     std::vector<TWindow*> forms_;
     bool terminated_ = false;

@@ -1,9 +1,9 @@
 #include "win/Bars.h"
 
 #include "win/Theme.h"
+#include "win/WindowError.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 // --- Menus ----------------------------------------------------------------------------------------
 
@@ -13,15 +13,15 @@ void AppendMenuItems(HMENU menu, const std::vector<TMenuItem>& items)
         const UINT state = item.enabled ? 0 : MF_GRAYED;
         if (!item.items.empty() || item.subMenu) {
             UniqueMenu sub(::CreatePopupMenu());
-            if (!sub) throw std::runtime_error("CreatePopupMenu failed");
+            if (!sub) ThrowLastWindowError(window_action::kCreateMenu, L"CreatePopupMenu");
             AppendMenuItems(sub.get(), item.items);
             if (!::AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(sub.get()), item.caption.c_str()))
-                throw std::runtime_error("AppendMenuW failed");
+                ThrowLastWindowError(window_action::kCreateMenu, L"AppendMenuW");
             sub.release(); // now destroyed with its parent menu
         } else if (item.caption.empty() && item.id == 0) {
             ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         } else if (!::AppendMenuW(menu, MF_STRING | state, item.id, item.caption.c_str())) {
-            throw std::runtime_error("AppendMenuW failed");
+            ThrowLastWindowError(window_action::kCreateMenu, L"AppendMenuW");
         }
     }
 }
@@ -29,7 +29,7 @@ void AppendMenuItems(HMENU menu, const std::vector<TMenuItem>& items)
 UniqueMenu BuildMenuBar(const std::vector<TMenuItem>& items)
 {
     UniqueMenu menu(::CreateMenu());
-    if (!menu) throw std::runtime_error("CreateMenu failed");
+    if (!menu) ThrowLastWindowError(window_action::kCreateMenu, L"CreateMenu");
     AppendMenuItems(menu.get(), items);
     return menu;
 }
@@ -37,7 +37,7 @@ UniqueMenu BuildMenuBar(const std::vector<TMenuItem>& items)
 UniqueMenu BuildPopupMenu(const std::vector<TMenuItem>& items)
 {
     UniqueMenu menu(::CreatePopupMenu());
-    if (!menu) throw std::runtime_error("CreatePopupMenu failed");
+    if (!menu) ThrowLastWindowError(window_action::kCreateMenu, L"CreatePopupMenu");
     AppendMenuItems(menu.get(), items);
     return menu;
 }
@@ -68,7 +68,7 @@ void TToolBar::Create(HWND parent, UINT id, const TBounds& bounds, HIMAGELIST im
                                      CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
                                  0, 0, bounds.width, buttonHeight, Handle(),
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
-    if (!toolBar_) throw std::runtime_error("CreateWindowExW failed for a toolbar");
+    if (!toolBar_) ThrowLastWindowError(window_action::kCreateControl, L"CreateWindowExW");
     ::SendMessageW(toolBar_, WM_SETFONT, reinterpret_cast<WPARAM>(theme::DefaultFont()), FALSE);
     ::SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     if (images) ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));

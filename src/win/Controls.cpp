@@ -2,6 +2,7 @@
 
 #include "win/ErrorReporter.h"
 #include "win/Theme.h"
+#include "win/WindowError.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -56,7 +57,7 @@ TControl::~TControl()
 {
     // Owned extra windows first, then the control; each lets go of the wrapper on WM_NCDESTROY.
     for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) Unhook(it->hwnd);
-    const auto parts = parts_;
+    const auto parts = std::move(parts_); // no copy: a destructor must not allocate
     parts_.clear();
     for (const Part& part : parts) {
         if (part.owned && ::IsWindow(part.hwnd)) ::DestroyWindow(part.hwnd);
@@ -69,6 +70,26 @@ TControl* TControl::FromHandle(HWND hwnd) noexcept
     return hwnd ? static_cast<TControl*>(::GetPropW(hwnd, kWrapperProperty)) : nullptr;
 }
 
+std::optional<LRESULT> TControl::Reflect(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HWND sender = nullptr;
+    if (msg == WM_COMMAND) {
+        sender = reinterpret_cast<HWND>(lParam); // nullptr for menus and accelerators
+    } else if (msg == WM_NOTIFY && lParam) {
+        sender = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+    }
+    if (!sender) return std::nullopt;
+    // Our procedure in front means the wrapper is in the user data: no property lookup (a server
+    // round trip under Wine) for every notification, custom draw included.
+    TControl* control = ::GetWindowLongPtrW(sender, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TControl::ControlProc)
+                            ? reinterpret_cast<TControl*>(::GetWindowLongPtrW(sender, GWLP_USERDATA))
+                            : FromHandle(sender);
+    if (!control) return std::nullopt;
+    return control->ReflectedMessage(sender, msg, wParam, lParam);
+}
+
+std::optional<LRESULT> TControl::ReflectedMessage(HWND, UINT, WPARAM, LPARAM) { return std::nullopt; }
+
 void TControl::CreateControl(HWND parent, UINT id, const wchar_t* className, DWORD style, DWORD exStyle,
                              const TBounds& bounds, const std::wstring& text)
 {
@@ -78,7 +99,7 @@ void TControl::CreateControl(HWND parent, UINT id, const wchar_t* className, DWO
                                   bounds.width, bounds.height, parent,
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr),
                                   nullptr);
-    if (!hwnd) throw std::runtime_error("CreateWindowExW failed for a control");
+    if (!hwnd) ThrowLastWindowError(window_action::kCreateControl, L"CreateWindowExW");
     hwnd_ = hwnd;
     Subclass(hwnd, true);
     SetFont(theme::DefaultFont());
@@ -89,11 +110,12 @@ void TControl::Subclass(HWND hwnd, bool owned)
     if (::GetWindowLongPtrW(hwnd, GWLP_USERDATA) != 0)
         throw std::logic_error("the control window already carries user data");
     const auto previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
-    if (!previous) throw std::runtime_error("the control window has no window procedure");
+    if (!previous) ThrowLastWindowError(window_action::kAdoptControl, L"GetWindowLongPtrW");
     if (!::SetPropW(hwnd, kPreviousProperty, reinterpret_cast<HANDLE>(previous)) ||
         !::SetPropW(hwnd, kWrapperProperty, this)) {
+        const DWORD code = ::GetLastError();
         ::RemovePropW(hwnd, kPreviousProperty);
-        throw std::runtime_error("SetPropW failed for a control");
+        throw EWindowError(window_action::kAdoptControl, L"SetPropW", code);
     }
     parts_.push_back({hwnd, owned, previous});
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -449,7 +471,7 @@ void TSpinEdit::Create(HWND parent, UINT id, const TBounds& bounds, int min, int
     upDown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"",
                                 WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_NOTHOUSANDS,
                                 0, 0, 0, 0, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    if (!upDown_) throw std::runtime_error("CreateWindowExW failed for an up-down control");
+    if (!upDown_) ThrowLastWindowError(window_action::kCreateControl, L"CreateWindowExW");
     Subclass(upDown_, true);
     ::SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
     ::SendMessageW(upDown_, UDM_SETRANGE32, min_, max_);

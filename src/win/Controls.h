@@ -43,6 +43,11 @@ public:
 
     // The wrapper of a control window made by one of these classes, or nullptr.
     static TControl* FromHandle(HWND hwnd) noexcept;
+    // Offers a WM_COMMAND or WM_NOTIFY that a control sent to its parent to the control's wrapper,
+    // for what only the parent hears (a tree's TVN_GETDISPINFOW, a browse button's click). TWindow
+    // does this for every message of the kind; a parent of another sort calls it first itself.
+    // A value: the wrapper handled the message and that is the answer.
+    static std::optional<LRESULT> Reflect(UINT msg, WPARAM wParam, LPARAM lParam);
 
     HWND Handle() const noexcept { return hwnd_; }
     UINT Id() const noexcept;
@@ -52,9 +57,9 @@ public:
     // The control's own visibility, whatever its parent's.
     void SetVisible(bool on);
     bool Visible() const;
-    // Position in the parent's client area.
-    void SetBounds(const TBounds& bounds);
-    TBounds Bounds() const;
+    // Position in the parent's client area (of all the control's windows together).
+    virtual void SetBounds(const TBounds& bounds);
+    virtual TBounds Bounds() const;
     void Focus();
     bool Focused() const;
     void SetFont(HFONT font);
@@ -90,6 +95,8 @@ protected:
 
     // Sees each message of the control's windows first. A value stops the message there.
     virtual std::optional<LRESULT> ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Sees what one of the control's windows sent to the parent (see Reflect). `hwnd`: the sender.
+    virtual std::optional<LRESULT> ReflectedMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // The control's own handling of a message (for use inside ControlMessage).
     static LRESULT CallDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

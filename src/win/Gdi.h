@@ -31,3 +31,10 @@ struct ImageListTraits {
     static void Close(Type h) noexcept;
 };
 using UniqueImageList = UniqueHandle<ImageListTraits>;
+
+struct AcceleratorTraits {
+    using Type = HACCEL;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type h) noexcept { ::DestroyAcceleratorTable(h); }
+};
+using UniqueAccelerators = UniqueHandle<AcceleratorTraits>;

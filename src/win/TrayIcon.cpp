@@ -25,6 +25,11 @@ public:
         // A hidden top-level window, not a message-only one: only top-level windows hear the
         // shell's "TaskbarCreated" broadcast.
         CreateHandle(L"TessarelTrayWindow", WS_EX_TOOLWINDOW, WS_POPUP, L"", 0, 0, 0, 0, nullptr);
+        owner_.taskbarCreated_ = OnRegisteredMessage(L"TaskbarCreated", [this](WPARAM, LPARAM) -> LRESULT {
+            // The shell started anew and knows no icons: add ours again.
+            if (owner_.wanted_) owner_.added_ = owner_.AddAgain();
+            return 0;
+        });
     }
 
 protected:
@@ -32,11 +37,6 @@ protected:
     {
         if (msg == kCallbackMessage) {
             owner_.HandleCallback(lParam);
-            return 0;
-        }
-        if (msg == owner_.taskbarCreated_ && msg != 0) {
-            // The shell started anew and knows no icons: add ours again.
-            if (owner_.wanted_) owner_.added_ = owner_.AddAgain();
             return 0;
         }
         return TWindow::HandleMessage(msg, wParam, lParam);
@@ -49,7 +49,6 @@ private:
 TTrayIcon::TTrayIcon(NotifyFunction notify) : notify_(std::move(notify))
 {
     if (!notify_) notify_ = [](DWORD message, NOTIFYICONDATAW& data) { return ::Shell_NotifyIconW(message, &data); };
-    taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     window_ = std::make_unique<TTrayWindow>(*this);
     AllowMessageThroughFilter(taskbarCreated_, window_->Handle());
     AllowMessageThroughFilter(kCallbackMessage, window_->Handle());
@@ -59,7 +58,12 @@ TTrayIcon::TTrayIcon(NotifyFunction notify) : notify_(std::move(notify))
 TTrayIcon::~TTrayIcon()
 {
     timer_.reset();
-    Hide();
+    try {
+        Hide();
+    } catch (...) {
+        // The notify function is the caller's (a test's recorder may throw): the icon goes with
+        // the window all the same.
+    }
 }
 
 HWND TTrayIcon::WindowHandle() const noexcept { return window_ ? window_->Handle() : nullptr; }

@@ -1,11 +1,14 @@
 #include "win/Window.h"
 
+#include "win/Application.h"
+#include "win/Controls.h"
 #include "win/ErrorReporter.h"
-
-#include <stdexcept>
+#include "win/WindowError.h"
 
 TWindow::~TWindow()
 {
+    // The message loop must not meet this object again, whether its window still exists or not.
+    TApplication::FormGone(this);
     if (hwnd_) {
         // Detach first so the destroy messages do not reach a half-destroyed object.
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -30,11 +33,12 @@ void TWindow::CreateHandle(const wchar_t* className, DWORD exStyle, DWORD style,
         wc.hIcon = icon;
         wc.hbrBackground = background ? background : reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = className;
-        if (!::RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed");
+        if (!::RegisterClassExW(&wc)) ThrowLastWindowError(window_action::kRegisterClass, L"RegisterClassExW");
     }
     if (!::CreateWindowExW(exStyle, className, caption.c_str(), style, x, y, width, height, parent, menu, instance,
                            this))
-        throw std::runtime_error("CreateWindowExW failed");
+        ThrowLastWindowError(window_action::kCreateWindow, L"CreateWindowExW");
+    StartEnabledTimers();
 }
 
 LRESULT CALLBACK TWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept
@@ -51,6 +55,8 @@ LRESULT CALLBACK TWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     if (msg == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->hwnd_ = nullptr;
+        self->lastFocus_ = nullptr;
+        TApplication::FormGone(self);
         return ::DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     try {
@@ -65,9 +71,11 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_COMMAND:
+        if (auto reflected = TControl::Reflect(msg, wParam, lParam)) return *reflected;
         if (RunCommand(LOWORD(wParam))) return 0;
         break;
     case WM_NOTIFY: {
+        if (auto reflected = TControl::Reflect(msg, wParam, lParam)) return *reflected;
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         auto it = notifies_.find({header->idFrom, header->code});
         if (it != notifies_.end()) return it->second(header);
@@ -76,12 +84,33 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_TIMER: {
         auto it = timers_.find(wParam);
         if (it != timers_.end()) {
-            it->second();
+            auto handler = it->second.handler; // the handler may delete its timer
+            handler();
             return 0;
         }
         break;
     }
+    case WM_ACTIVATE:
+        if (tabNavigation_ && LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(hwnd_, focus)) lastFocus_ = focus;
+        }
+        break;
+    case WM_SETFOCUS:
+        // Back to the control that had the focus, as dialogs do when they are activated again.
+        if (tabNavigation_ && lastFocus_ && ::IsChild(hwnd_, lastFocus_)) {
+            ::SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
     default:
+        if (msg >= 0xC000 && msg <= 0xFFFF) {
+            auto it = registered_.find(msg);
+            if (it != registered_.end()) {
+                auto handler = it->second;
+                return handler(wParam, lParam);
+            }
+        }
         break;
     }
     return DefaultHandling(msg, wParam, lParam);
@@ -92,12 +121,74 @@ LRESULT TWindow::DefaultHandling(UINT msg, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
+UINT TWindow::OnRegisteredMessage(const wchar_t* name, std::function<LRESULT(WPARAM, LPARAM)> handler)
+{
+    const UINT msg = ::RegisterWindowMessageW(name);
+    if (msg == 0) ThrowLastWindowError(window_action::kCreateWindow, L"RegisterWindowMessageW");
+    registered_[msg] = std::move(handler);
+    return msg;
+}
+
 bool TWindow::RunCommand(UINT id)
 {
     auto it = commands_.find(id);
     if (it == commands_.end()) return false;
     auto handler = it->second; // a handler may re-register commands
     handler();
+    return true;
+}
+
+void TWindow::SetShortcuts(const std::vector<TShortcut>& shortcuts)
+{
+    std::vector<ACCEL> table;
+    for (const TShortcut& s : shortcuts) {
+        BYTE flags = FVIRTKEY;
+        if (s.ctrl) flags |= FCONTROL;
+        if (s.shift) flags |= FSHIFT;
+        if (s.alt) flags |= FALT;
+        table.push_back({flags, s.key, static_cast<WORD>(s.command)});
+    }
+    UniqueAccelerators created;
+    if (!table.empty()) {
+        created.reset(::CreateAcceleratorTableW(table.data(), static_cast<int>(table.size())));
+        if (!created) ThrowLastWindowError(window_action::kCreateAccelerators, L"CreateAcceleratorTableW");
+    }
+    accelerators_ = std::move(created);
+}
+
+namespace {
+// The control that Tab leaves: a window inside a control (the edit of a combo box) stands for
+// the control, a control inside a panel with WS_EX_CONTROLPARENT for itself.
+HWND TabItemOf(HWND form, HWND focus)
+{
+    for (HWND parent = ::GetParent(focus); parent && parent != form; parent = ::GetParent(focus)) {
+        if (::GetWindowLongPtrW(parent, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) break;
+        focus = parent;
+    }
+    return focus;
+}
+} // namespace
+
+bool TWindow::NavigateTab(const MSG& msg)
+{
+    if (!hwnd_ || msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+    // Ctrl+Tab belongs to tab controls, Alt+Tab to the system.
+    if ((::GetKeyState(VK_CONTROL) & 0x8000) || (::GetKeyState(VK_MENU) & 0x8000)) return false;
+    HWND focus = ::GetFocus();
+    if (focus && focus != hwnd_ && !::IsChild(hwnd_, focus)) return false;
+    if (focus == hwnd_) focus = nullptr;
+    if (focus) {
+        MSG copy = msg;
+        const LRESULT code = ::SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
+        if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+        focus = TabItemOf(hwnd_, focus);
+    }
+    const bool backwards = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    HWND next = ::GetNextDlgTabItem(hwnd_, focus, backwards);
+    if (!next || next == focus) return true;
+    // An edit reached by Tab shows its whole text selected, as in dialogs.
+    if (::SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageW(next, EM_SETSEL, 0, -1);
+    ::SetFocus(next);
     return true;
 }
 
@@ -125,24 +216,51 @@ void TWindow::CenterOver(HWND owner)
     ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TTimer::TTimer(TWindow& owner, UINT_PTR id, UINT intervalMs, std::function<void()> onTimer)
-    : owner_(owner), id_(id), interval_(intervalMs)
+void TWindow::StartEnabledTimers() noexcept
 {
-    owner_.timers_[id_] = std::move(onTimer);
+    if (!hwnd_) return;
+    for (const auto& [id, entry] : timers_) {
+        if (entry.enabled) ::SetTimer(hwnd_, id, entry.interval, nullptr);
+    }
+}
+
+// --- Timer ----------------------------------------------------------------------------------------
+
+TTimer::TTimer(TWindow& owner, UINT_PTR id, UINT intervalMs, std::function<void()> onTimer) : owner_(owner), id_(id)
+{
+    owner_.timers_[id_] = {std::move(onTimer), intervalMs, false};
 }
 
 TTimer::~TTimer()
 {
-    if (enabled_ && owner_.Handle()) ::KillTimer(owner_.Handle(), id_);
+    auto it = owner_.timers_.find(id_);
+    if (it == owner_.timers_.end()) return;
+    if (it->second.enabled && owner_.Handle()) ::KillTimer(owner_.Handle(), id_);
+    owner_.timers_.erase(it);
+}
+
+TWindow::TimerEntry& TTimer::Entry() const { return owner_.timers_.at(id_); }
+
+bool TTimer::Enabled() const noexcept
+{
+    auto it = owner_.timers_.find(id_);
+    return it != owner_.timers_.end() && it->second.enabled;
+}
+
+UINT TTimer::Interval() const noexcept
+{
+    auto it = owner_.timers_.find(id_);
+    return it != owner_.timers_.end() ? it->second.interval : 0;
 }
 
 void TTimer::SetEnabled(bool on)
 {
-    if (on == enabled_) return;
-    enabled_ = on;
-    if (!owner_.Handle()) return;
+    TWindow::TimerEntry& entry = Entry();
+    if (on == entry.enabled) return;
+    entry.enabled = on;
+    if (!owner_.Handle()) return; // started with the window
     if (on) {
-        ::SetTimer(owner_.Handle(), id_, interval_, nullptr);
+        ::SetTimer(owner_.Handle(), id_, entry.interval, nullptr);
     } else {
         ::KillTimer(owner_.Handle(), id_);
     }
@@ -150,6 +268,7 @@ void TTimer::SetEnabled(bool on)
 
 void TTimer::SetInterval(UINT ms)
 {
-    interval_ = ms;
-    if (enabled_ && owner_.Handle()) ::SetTimer(owner_.Handle(), id_, interval_, nullptr); // restarts the count
+    TWindow::TimerEntry& entry = Entry();
+    entry.interval = ms;
+    if (entry.enabled && owner_.Handle()) ::SetTimer(owner_.Handle(), id_, ms, nullptr); // restarts the count
 }

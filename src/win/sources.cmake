@@ -8,6 +8,7 @@ list(APPEND TK_WIN_SOURCES
   win/Gdi.cpp
   win/Theme.cpp
   win/Window.cpp
+  win/WindowError.cpp
 )
 list(APPEND TK_WIN_SOURCES
   win/FixedForm.cpp
