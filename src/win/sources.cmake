@@ -18,5 +18,6 @@ list(APPEND TK_WIN_SOURCES
   win/Bars.cpp
   win/Controls.cpp
   win/ListControls.cpp
+  win/Panel.cpp
   win/TrayIcon.cpp
 )

@@ -1,1 +1,2 @@
 list(APPEND TK_WIN_TESTS win/WindowTest.cpp)
+list(APPEND TK_WIN_TESTS win/KeyboardTest.cpp)
