@@ -20,4 +20,5 @@ list(APPEND TK_WIN_SOURCES
   win/ListControls.cpp
   win/Panel.cpp
   win/TrayIcon.cpp
+  win/UiQueue.cpp
 )

@@ -3,6 +3,7 @@
 // and its error code; forms leave the application's list with their windows; timers and
 // registered messages.
 #include "ControlsTestForm.h"
+#include "PumpUntil.h"
 
 #include "common/Exception.h"
 #include "common/Text.h"
@@ -224,17 +225,6 @@ public:
     void Create() { CreateHandle(L"TessarelLateWindow", 0, WS_OVERLAPPEDWINDOW, L"Später", 0, 0, 100, 100, nullptr); }
     using TWindow::OnRegisteredMessage;
 };
-
-// Processes messages until `done` or a generous deadline (a safety net, not a measurement).
-template <typename Done>
-void PumpUntil(TApplication& application, Done done)
-{
-    const ULONGLONG end = ::GetTickCount64() + 5000;
-    while (!done() && ::GetTickCount64() < end) {
-        application.ProcessMessages();
-        ::Sleep(5);
-    }
-}
 } // namespace
 
 TEST(Timer, EnabledBeforeItsWindowExistsItStartsWithTheWindow)
