@@ -4,12 +4,15 @@
 
 #include <algorithm>
 
-namespace {
-int CompareCaptions(const std::wstring& a, const std::wstring& b)
+int CompareUserText(const std::wstring& a, const std::wstring& b)
 {
-    return ::CompareStringW(LOCALE_USER_DEFAULT, 0, a.c_str(), -1, b.c_str(), -1) - CSTR_EQUAL;
+    const int result = ::CompareStringEx(LOCALE_NAME_USER_DEFAULT, LINGUISTIC_IGNORECASE, a.c_str(),
+                                         static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), nullptr,
+                                         nullptr, 0);
+    return result == 0 ? a.compare(b) : result - CSTR_EQUAL; // 0: refused, which it is not for these flags
 }
 
+namespace {
 int FormatOf(TAlign align)
 {
     switch (align) {
@@ -62,19 +65,57 @@ int TListView::ColumnCount() const
     return header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
-int TListView::SortedPlace(const std::wstring& caption) const
+bool TListView::SortsBefore(const std::wstring& a, const std::wstring& b) const
 {
-    const int count = RowCount();
-    for (int i = 0; i < count; ++i) {
-        if (CompareCaptions(caption, Cell(i, 0)) < 0) return i; // after rows that compare equal
+    return descending_ ? CompareUserText(b, a) < 0 : CompareUserText(a, b) < 0;
+}
+
+std::wstring TListView::SortKey(const std::vector<std::wstring>& cells) const
+{
+    const auto column = static_cast<size_t>(sortColumn_);
+    return column < cells.size() ? cells[column] : std::wstring();
+}
+
+int TListView::SortedPlace(const std::wstring& key, int from) const
+{
+    // After the rows that sort equal; the rows are in order, so halving finds the place.
+    int low = from;
+    int high = RowCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (SortsBefore(key, Cell(middle, sortColumn_))) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
     }
-    return count;
+    return low;
 }
 
 int TListView::AddRow(const std::vector<std::wstring>& cells, int image, LPARAM data)
 {
-    const std::wstring caption = cells.empty() ? std::wstring() : cells.front();
-    return InsertRow(autoSort_ ? SortedPlace(caption) : RowCount(), cells, image, data);
+    return InsertRow(autoSort_ ? SortedPlace(SortKey(cells), 0) : RowCount(), cells, image, data);
+}
+
+void TListView::AddRows(std::vector<TListRow> rows)
+{
+    if (rows.empty()) return;
+    if (autoSort_) {
+        std::stable_sort(rows.begin(), rows.end(), [this](const TListRow& a, const TListRow& b) {
+            return SortsBefore(SortKey(a.cells), SortKey(b.cells));
+        });
+    }
+    BeginUpdate();
+    const int before = RowCount();
+    ::SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(before) + rows.size(), LVSICF_NOINVALIDATEALL);
+    // Each sorted row goes after the one before it: the search starts there, and into an empty
+    // list every row goes to the end without any search.
+    int place = 0;
+    for (const TListRow& row : rows) {
+        const int at = !autoSort_ || before == 0 ? RowCount() : SortedPlace(SortKey(row.cells), place);
+        place = InsertRow(at, row.cells, row.image, row.data) + 1;
+    }
+    EndUpdate();
 }
 
 int TListView::InsertRow(int index, const std::vector<std::wstring>& cells, int image, LPARAM data)
@@ -128,7 +169,22 @@ void TListView::SetCell(int row, int column, const std::wstring& text)
     item.iSubItem = column;
     item.pszText = const_cast<wchar_t*>(text.c_str());
     ::SendMessageW(Handle(), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    if (autoSort_ && column == 0) SortByCaption();
+    if (autoSort_ && column == sortColumn_) Reposition(row);
+}
+
+void TListView::Reposition(int row)
+{
+    const int count = RowCount();
+    const std::wstring key = Cell(row, sortColumn_);
+    const bool inPlace = (row == 0 || !SortsBefore(key, Cell(row - 1, sortColumn_))) &&
+                         (row + 1 >= count || !SortsBefore(Cell(row + 1, sortColumn_), key));
+    if (inPlace) return;
+    const SavedRow saved = ReadRow(row, std::max(ColumnCount(), 1));
+    BeginUpdate();
+    DeleteRow(row);
+    const int place = InsertRow(SortedPlace(key, 0), saved.row.cells, saved.row.image, saved.row.data);
+    if (place >= 0) WriteRow(place, saved);
+    EndUpdate();
 }
 
 LPARAM TListView::Data(int row) const
@@ -213,54 +269,91 @@ void TListView::SetColours(COLORREF text, std::optional<COLORREF> background)
 void TListView::SetAutoSort(bool on)
 {
     autoSort_ = on;
-    if (on) SortByCaption();
+    if (on) SortBy(sortColumn_, descending_);
 }
 
-void TListView::SortByCaption()
+void TListView::SortBy(int column, bool descending)
 {
-    Sort([](const TListRow& a, const TListRow& b) { return CompareCaptions(a.cells.front(), b.cells.front()) < 0; });
+    sortColumn_ = std::max(column, 0);
+    descending_ = descending;
+    Sort([this](const TListRow& a, const TListRow& b) { return SortsBefore(SortKey(a.cells), SortKey(b.cells)); });
+    ShowSortArrow();
+}
+
+void TListView::ShowSortArrow()
+{
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(Handle(), LVM_GETHEADER, 0, 0));
+    if (!header) return;
+    const int count = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        if (!::SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item))) continue;
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        // Only a list the user has sorted by a click shows where it is sorted.
+        if (clicked_ && i == sortColumn_) item.fmt |= descending_ ? HDF_SORTDOWN : HDF_SORTUP;
+        ::SendMessageW(header, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+TListView::SavedRow TListView::ReadRow(int row, int columns) const
+{
+    constexpr UINT kMovingState = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
+    SavedRow saved{{{}, Data(row), Image(row)},
+                   static_cast<UINT>(::SendMessageW(Handle(), LVM_GETITEMSTATE, row, kMovingState))};
+    for (int c = 0; c < columns; ++c) saved.row.cells.push_back(Cell(row, c));
+    return saved;
+}
+
+void TListView::WriteRow(int row, const SavedRow& saved)
+{
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE | LVIF_STATE;
+    item.iItem = row;
+    item.pszText = const_cast<wchar_t*>(saved.row.cells[0].c_str());
+    item.lParam = saved.row.data;
+    item.iImage = saved.row.image;
+    item.state = saved.state;
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
+    ::SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    for (size_t c = 1; c < saved.row.cells.size(); ++c) {
+        LVITEMW sub{};
+        sub.iSubItem = static_cast<int>(c);
+        sub.pszText = const_cast<wchar_t*>(saved.row.cells[c].c_str());
+        ::SendMessageW(Handle(), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
+    }
 }
 
 void TListView::Sort(const std::function<bool(const TListRow& a, const TListRow& b)>& less)
 {
     // Rewrites the rows in their new order instead of LVM_SORTITEMSEX, whose item indices shift
     // while it sorts.
-    struct Entry {
-        TListRow row;
-        int image;
-        UINT state;
-    };
     const int count = RowCount();
     const int columns = std::max(ColumnCount(), 1);
-    constexpr UINT kMovingState = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Entry e{{{}, Data(i)}, Image(i), static_cast<UINT>(::SendMessageW(Handle(), LVM_GETITEMSTATE, i, kMovingState))};
-        for (int c = 0; c < columns; ++c) e.row.cells.push_back(Cell(i, c));
-        entries.push_back(std::move(e));
-    }
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return less(a.row, b.row); });
+    std::vector<SavedRow> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) rows.push_back(ReadRow(i, columns));
+    std::stable_sort(rows.begin(), rows.end(), [&](const SavedRow& a, const SavedRow& b) { return less(a.row, b.row); });
     BeginUpdate();
-    for (int i = 0; i < count; ++i) {
-        const Entry& e = entries[static_cast<size_t>(i)];
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE | LVIF_STATE;
-        item.iItem = i;
-        item.pszText = const_cast<wchar_t*>(e.row.cells[0].c_str());
-        item.lParam = e.row.data;
-        item.iImage = e.image;
-        item.state = e.state;
-        item.stateMask = kMovingState;
-        ::SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        for (int c = 1; c < columns; ++c) {
-            LVITEMW sub{};
-            sub.iSubItem = c;
-            sub.pszText = const_cast<wchar_t*>(e.row.cells[static_cast<size_t>(c)].c_str());
-            ::SendMessageW(Handle(), LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&sub));
-        }
-    }
+    for (int i = 0; i < count; ++i) WriteRow(i, rows[static_cast<size_t>(i)]);
     EndUpdate();
+}
+
+std::optional<LRESULT> TListView::ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_NOTIFY || !headerSort_ || hwnd != Handle()) return std::nullopt;
+    const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
+    if (header->hdr.code != HDN_ITEMCLICKW && header->hdr.code != HDN_ITEMCLICKA) return std::nullopt;
+    const int column = header->iItem;
+    // The list tells its parent (LVN_COLUMNCLICK) first, then the rows are sorted.
+    const LRESULT result = CallDefault(hwnd, msg, wParam, lParam);
+    if (column >= 0 && column < ColumnCount()) {
+        // A click on the column the rows are known to be sorted by reverses the order.
+        const bool again = column == sortColumn_ && (autoSort_ || clicked_);
+        clicked_ = true;
+        SortBy(column, again ? !descending_ : false);
+    }
+    return result;
 }
 
 void TListView::ApplyLook(HDC dc, const TCellLook& look, NMLVCUSTOMDRAW* draw)
@@ -345,10 +438,23 @@ void TTreeView::CreateTree(HWND parent, UINT id, const TBounds& bounds, TTreeSty
 HTREEITEM TTreeView::AddItem(HTREEITEM parent, const std::wstring& text, int image, int selectedImage, LPARAM data,
                              HTREEITEM after)
 {
+    return InsertItem(parent, text, image, selectedImage, data, after, 0);
+}
+
+HTREEITEM TTreeView::AddLazyItem(HTREEITEM parent, const std::wstring& text, int image, int selectedImage, LPARAM data,
+                                 HTREEITEM after)
+{
+    return InsertItem(parent, text, image, selectedImage, data, after, I_CHILDRENCALLBACK);
+}
+
+HTREEITEM TTreeView::InsertItem(HTREEITEM parent, const std::wstring& text, int image, int selectedImage, LPARAM data,
+                                HTREEITEM after, int children)
+{
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent ? parent : TVI_ROOT;
     insert.hInsertAfter = after;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | (children ? TVIF_CHILDREN : 0);
+    insert.item.cChildren = children;
     insert.item.pszText = const_cast<wchar_t*>(text.c_str());
     insert.item.lParam = data;
     insert.item.iImage = image;
@@ -450,6 +556,43 @@ int TTreeView::Level(HTREEITEM item) const
     int level = 0;
     for (HTREEITEM p = Parent(item); p; p = Parent(p)) ++level;
     return level;
+}
+
+HTREEITEM TTreeView::FindChild(HTREEITEM parent, const std::wstring& text) const
+{
+    for (HTREEITEM child = FirstChild(parent); child; child = NextSibling(child)) {
+        const std::wstring name = ItemText(child);
+        if (::CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), text.c_str(),
+                                   static_cast<int>(text.size()), TRUE) == CSTR_EQUAL)
+            return child;
+    }
+    return nullptr;
+}
+
+HTREEITEM TTreeView::ItemAt(POINT client) const
+{
+    TVHITTESTINFO hit{};
+    hit.pt = client;
+    auto* item = reinterpret_cast<HTREEITEM>(::SendMessageW(Handle(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return (hit.flags & TVHT_ONITEM) ? item : nullptr;
+}
+
+HTREEITEM TTreeView::ItemAtScreen(POINT screen) const
+{
+    ::ScreenToClient(Handle(), &screen);
+    return ItemAt(screen);
+}
+
+std::optional<LRESULT> TTreeView::ReflectedMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_NOTIFY || !hasChildren_) return std::nullopt;
+    auto* info = reinterpret_cast<NMTVDISPINFOW*>(lParam);
+    if (info->hdr.code != TVN_GETDISPINFOW || !(info->item.mask & TVIF_CHILDREN)) return std::nullopt;
+    auto handler = hasChildren_;
+    info->item.cChildren = handler(info->item.hItem, info->item.lParam) ? 1 : 0;
+    // Whatever else the tree asks for (text, pictures given by callback) is the parent's to answer.
+    if (info->item.mask & ~static_cast<UINT>(TVIF_CHILDREN | TVIF_HANDLE)) return std::nullopt;
+    return 0;
 }
 
 void TTreeView::SetHasChildren(HTREEITEM item, bool on)

@@ -32,12 +32,22 @@ struct TCellLook {
     bool bold = false;
 };
 
-// One row as the sort sees it.
+// One row: its cells (the caption first), data and picture (-1: none).
 struct TListRow {
     std::vector<std::wstring> cells;
     LPARAM data = 0;
+    int image = -1;
 };
 
+// Compares texts as the user's locale sorts them, ignoring case (CompareStringEx with
+// LINGUISTIC_IGNORECASE): below 0, 0 or above 0. The order of sorted lists.
+int CompareUserText(const std::wstring& a, const std::wstring& b);
+
+// A real (not owner-data) list: the control keeps the rows, so selection, focus, custom draw and
+// check boxes work as the control provides them. A sorted list finds the place of a new row by a
+// binary search over its rows (a logarithmic number of reads instead of one per row), and
+// AddRows sorts a batch in memory and inserts it in order, so filling thousands of rows costs
+// a few window messages per row.
 class TListView : public TControl {
 public:
     void Create(HWND parent, UINT id, const TBounds& bounds, TListViewStyle style = {});
@@ -46,15 +56,18 @@ public:
     int ColumnCount() const;
 
     // Adds a row (the caption first, then its sub-items) and returns its index. With automatic
-    // sorting the row goes to its place by caption, else to the end.
+    // sorting the row goes to its place in the sort order (after the rows that compare equal),
+    // else to the end.
     int AddRow(const std::vector<std::wstring>& cells, int image = -1, LPARAM data = 0);
+    // Adds many rows at once, in their sort order with automatic sorting, else in the given order.
+    void AddRows(std::vector<TListRow> rows);
     int InsertRow(int index, const std::vector<std::wstring>& cells, int image = -1, LPARAM data = 0);
     void DeleteRow(int row);
     void Clear();
     int RowCount() const;
 
     std::wstring Cell(int row, int column) const;
-    // Changing a caption re-sorts a list with automatic sorting.
+    // A changed cell of the sort column moves its row to its place in a list with automatic sorting.
     void SetCell(int row, int column, const std::wstring& text);
     LPARAM Data(int row) const;
     void SetData(int row, LPARAM data);
@@ -72,10 +85,18 @@ public:
     void SetImageList(HIMAGELIST smallImages);
     void SetColours(COLORREF text, std::optional<COLORREF> background) override;
 
-    // Keeps the rows in the order of their captions, compared as the user's locale sorts text.
+    // Keeps the rows in the sort order: by the sort column (the caption unless a click on a header
+    // chose another), compared with CompareUserText.
     void SetAutoSort(bool on);
     bool AutoSort() const noexcept { return autoSort_; }
-    void SortByCaption();
+    void SortByCaption() { SortBy(0, false); }
+    // Sorts by a column (stable) and makes it the sort column; the header shows its arrow.
+    void SortBy(int column, bool descending);
+    int SortColumn() const noexcept { return sortColumn_; }
+    bool SortDescending() const noexcept { return descending_; }
+    // A click on a column's header sorts by that column, a second click reverses the order.
+    // LVN_COLUMNCLICK still reaches the parent.
+    void SetHeaderSort(bool on) noexcept { headerSort_ = on; }
     // Stable sort with the caller's order; selection, focus, pictures and data move with their rows.
     void Sort(const std::function<bool(const TListRow& a, const TListRow& b)>& less);
 
@@ -86,12 +107,28 @@ public:
 
 protected:
     void CreateList(HWND parent, UINT id, const TBounds& bounds, TListViewStyle style, DWORD extraExStyle);
+    std::optional<LRESULT> ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    int SortedPlace(const std::wstring& caption) const;
+    // A row with what moves along with it when it changes place.
+    struct SavedRow {
+        TListRow row;
+        UINT state = 0;
+    };
+    SavedRow ReadRow(int row, int columns) const;
+    void WriteRow(int row, const SavedRow& saved);
+    bool SortsBefore(const std::wstring& a, const std::wstring& b) const;
+    std::wstring SortKey(const std::vector<std::wstring>& cells) const;
+    int SortedPlace(const std::wstring& key, int from) const;
+    void Reposition(int row);
+    void ShowSortArrow();
     void ApplyLook(HDC dc, const TCellLook& look, NMLVCUSTOMDRAW* draw);
 
     bool autoSort_ = false;
+    bool headerSort_ = false;
+    bool clicked_ = false; // sorted by a click on a header
+    int sortColumn_ = 0;
+    bool descending_ = false;
     std::function<void(TCellLook&)> drawHook_;
 };
 
@@ -119,6 +156,13 @@ public:
     // parent nullptr: a top-level item. Images -1: none.
     HTREEITEM AddItem(HTREEITEM parent, const std::wstring& text, int image = -1, int selectedImage = -1,
                       LPARAM data = 0, HTREEITEM after = TVI_LAST);
+    // An item that has children or not as the handler of OnHasChildren answers whenever the tree
+    // needs to know (to draw its button, to expand it): for lazy trees whose levels are read only
+    // when opened. The tree asks through TVN_GETDISPINFOW, which the wrapper answers itself when
+    // its parent is a TWindow (or the parent calls TControl::Reflect).
+    HTREEITEM AddLazyItem(HTREEITEM parent, const std::wstring& text, int image = -1, int selectedImage = -1,
+                          LPARAM data = 0, HTREEITEM after = TVI_LAST);
+    void OnHasChildren(std::function<bool(HTREEITEM item, LPARAM data)> handler) { hasChildren_ = std::move(handler); }
     void DeleteItem(HTREEITEM item);
     void DeleteChildren(HTREEITEM item);
     void Clear();
@@ -135,6 +179,13 @@ public:
     HTREEITEM NextSibling(HTREEITEM item) const;
     std::vector<HTREEITEM> Children(HTREEITEM item) const;
     int Level(HTREEITEM item) const; // 0 for top-level items
+    // The child of `parent` (nullptr: the top level) named `text`, compared as the registry compares
+    // key names (ordinal, ignoring case: CompareStringOrdinal); nullptr when there is none.
+    HTREEITEM FindChild(HTREEITEM parent, const std::wstring& text) const;
+    // The item whose picture, text or check box lies under a point (client coordinates of the tree,
+    // or of the screen as WM_CONTEXTMENU gives them); nullptr beside and below the items.
+    HTREEITEM ItemAt(POINT client) const;
+    HTREEITEM ItemAtScreen(POINT screen) const;
 
     // An expand button although no child exists yet: expanding then sends TVN_ITEMEXPANDING, and
     // the parent adds the children there.
@@ -164,6 +215,13 @@ public:
 protected:
     void CreateTree(HWND parent, UINT id, const TBounds& bounds, TTreeStyle style);
     UINT ItemState(HTREEITEM item, UINT mask) const;
+    std::optional<LRESULT> ReflectedMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    HTREEITEM InsertItem(HTREEITEM parent, const std::wstring& text, int image, int selectedImage, LPARAM data,
+                         HTREEITEM after, int children);
+
+    std::function<bool(HTREEITEM, LPARAM)> hasChildren_;
 };
 
 // A tree whose items may carry a check box. Ticks made by the user raise OnItemChecked; ticks set

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -576,6 +577,152 @@ TEST_F(ListViewTest, SortByAnyOrderIsStable)
     EXPECT_EQ(list.SelectedRows(), (std::vector<int>{3}));
 }
 
+namespace {
+// Counts the messages a window gets, through a procedure put in front of the wrapper's.
+class MessageCounter {
+public:
+    explicit MessageCounter(HWND hwnd) : hwnd_(hwnd)
+    {
+        count_ = 0;
+        next_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Count)));
+    }
+    ~MessageCounter() { ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next_)); }
+    MessageCounter(const MessageCounter&) = delete;
+    MessageCounter& operator=(const MessageCounter&) = delete;
+    long Messages() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Count(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        ++count_;
+        return ::CallWindowProcW(next_, hwnd, msg, wParam, lParam);
+    }
+    static inline long count_ = 0;
+    static inline WNDPROC next_ = nullptr;
+    HWND hwnd_;
+};
+
+// Registry-like names in a scrambled order and mixed case.
+std::vector<std::wstring> ScrambledNames(int count)
+{
+    std::vector<std::wstring> names;
+    unsigned seed = 12345;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::wstring name = (seed >> 16) % 2 ? L"Schlüssel" : L"schlüssel";
+        name += std::to_wstring((seed >> 8) % 100000);
+        names.push_back(name);
+    }
+    return names;
+}
+
+void ExpectSortedByUserText(const TListView& list, int column)
+{
+    for (int i = 1; i < list.RowCount(); ++i) {
+        ASSERT_LE(CompareUserText(list.Cell(i - 1, column), list.Cell(i, column)), 0) << "row " << i;
+    }
+}
+} // namespace
+
+TEST_F(ListViewTest, ThousandsOfSortedRowsCostAFewMessagesEach)
+{
+    constexpr int kRows = 5000;
+    const std::vector<std::wstring> names = ScrambledNames(kRows);
+    list.SetAutoSort(true);
+    {
+        // One at a time, as the job list fills itself: a binary search per row, not a scan.
+        MessageCounter counter(list.Handle());
+        list.BeginUpdate();
+        for (int i = 0; i < kRows; ++i) list.AddRow({names[static_cast<size_t>(i)], std::to_wstring(i)}, -1, i);
+        list.EndUpdate();
+        EXPECT_LT(counter.Messages(), 25L * kRows);
+    }
+    ASSERT_EQ(list.RowCount(), kRows);
+    ExpectSortedByUserText(list, 0);
+    for (int row : {0, kRows / 2, kRows - 1}) {
+        const LPARAM data = list.Data(row);
+        EXPECT_EQ(list.Cell(row, 0), names[static_cast<size_t>(data)]);
+        EXPECT_EQ(list.Cell(row, 1), std::to_wstring(data));
+    }
+
+    // In one batch: sorted in memory, then inserted in order.
+    list.Clear();
+    std::vector<TListRow> rows;
+    for (int i = 0; i < kRows; ++i) rows.push_back({{names[static_cast<size_t>(i)], std::to_wstring(i)}, i});
+    {
+        MessageCounter counter(list.Handle());
+        list.AddRows(rows);
+        EXPECT_LT(counter.Messages(), 6L * kRows);
+    }
+    ASSERT_EQ(list.RowCount(), kRows);
+    ExpectSortedByUserText(list, 0);
+    // A batch into a list that has rows merges with them.
+    list.AddRows({{{L"AAA", L"x"}, -1}, {{L"zzz", L"y"}, -2}});
+    EXPECT_EQ(list.Cell(0, 0), L"AAA");
+    EXPECT_EQ(list.Cell(kRows + 1, 0), L"zzz");
+    ExpectSortedByUserText(list, 0);
+}
+
+TEST_F(ListViewTest, AClickOnAHeaderSortsByItsColumnIgnoringCase)
+{
+    std::vector<int> clicked;
+    form.OnNotify(kId, LVN_COLUMNCLICK, [&](NMHDR* h) {
+        clicked.push_back(reinterpret_cast<NMLISTVIEW*>(h)->iSubItem);
+        return 0;
+    });
+    list.SetHeaderSort(true);
+    list.AddRow({L"b", L"Zeichenfolge"}, -1, 1);
+    list.AddRow({L"a", L"dword"}, -1, 2);
+    list.AddRow({L"C", L"Binär"}, -1, 3);
+    list.AddRow({L"d", L"DWORD"}, -1, 4);
+    list.Select(1);
+    ::ShowWindow(form.Handle(), SW_SHOWNA);
+    ::UpdateWindow(form.Handle());
+
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(list.Handle(), LVM_GETHEADER, 0, 0));
+    const auto clickHeader = [&](int column) {
+        RECT r{};
+        ASSERT_TRUE(::SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&r)));
+        const LPARAM at = PointParam((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(header, WM_LBUTTONUP, 0, at);
+        PumpMessages();
+    };
+    const auto arrow = [&](int column) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        ::SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
+        return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+    };
+
+    clickHeader(1);
+    // "dword" and "DWORD" are equal without case and keep their order.
+    EXPECT_EQ(Captions(list), (std::vector<std::wstring>{L"C", L"a", L"d", L"b"}));
+    EXPECT_EQ(list.SelectedRows(), std::vector<int>{1}); // "a" was selected and still is
+    EXPECT_EQ(list.Data(1), 2);
+    EXPECT_EQ(arrow(1), HDF_SORTUP);
+    EXPECT_EQ(arrow(0), 0);
+
+    clickHeader(1);
+    EXPECT_EQ(Captions(list), (std::vector<std::wstring>{L"b", L"a", L"d", L"C"}));
+    EXPECT_EQ(arrow(1), HDF_SORTDOWN);
+    EXPECT_TRUE(list.SortDescending());
+
+    clickHeader(0);
+    EXPECT_EQ(Captions(list), (std::vector<std::wstring>{L"a", L"b", L"C", L"d"}));
+    EXPECT_EQ(arrow(0), HDF_SORTUP);
+    EXPECT_EQ(arrow(1), 0);
+    EXPECT_EQ(clicked, (std::vector<int>{1, 1, 0}));
+
+    // Kept sorted: new and renamed rows go to their place in the chosen order.
+    list.SetAutoSort(true);
+    list.AddRow({L"B", L"Zahl"}, -1, 5);
+    EXPECT_EQ(Captions(list), (std::vector<std::wstring>{L"a", L"b", L"B", L"C", L"d"}));
+    list.SetCell(0, 0, L"e");
+    EXPECT_EQ(Captions(list), (std::vector<std::wstring>{L"b", L"B", L"C", L"d", L"e"}));
+    EXPECT_EQ(list.Data(4), 2);
+}
+
 TEST_F(ListViewTest, DrawHookIsAskedForEveryCellOfAPaintedRow)
 {
     list.AddRow({L"Firefox", L"18:00"}, -1, 7);
@@ -776,6 +923,94 @@ TEST_F(TreeViewTest, SelectionIsReportedWithTheNewItem)
     tree.Select(hkcu);
     EXPECT_EQ(reported, (std::vector<HTREEITEM>{computer, hkcu}));
     EXPECT_EQ(tree.Selected(), hkcu);
+}
+
+TEST_F(TreeViewTest, LazyItemsAskTheOwnerWhetherTheyHaveChildren)
+{
+    // The registry browser's way: a key's subkeys are read when it is opened; whether it has any
+    // is asked only when the tree needs to know.
+    constexpr LPARAM kWithSubkeys = 1;
+    constexpr LPARAM kLeaf = 2;
+    std::vector<HTREEITEM> asked;
+    tree.OnHasChildren([&](HTREEITEM item, LPARAM data) {
+        asked.push_back(item);
+        return data == kWithSubkeys;
+    });
+    int expanding = 0;
+    form.OnNotify(kId, TVN_ITEMEXPANDINGW, [&](NMHDR* h) {
+        ++expanding;
+        HTREEITEM item = TTreeView::NotifiedItem(h);
+        if (tree.FirstChild(item) == nullptr) tree.AddLazyItem(item, L"Software", -1, -1, kLeaf);
+        return 0;
+    });
+    HTREEITEM hkcu = tree.AddLazyItem(nullptr, L"HKEY_CURRENT_USER", -1, -1, kWithSubkeys);
+    HTREEITEM empty = tree.AddLazyItem(nullptr, L"HKEY_PERFORMANCE_DATA", -1, -1, kLeaf);
+
+    tree.Expand(empty);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), empty), 1);
+    EXPECT_EQ(expanding, 0); // nothing to open
+    EXPECT_FALSE(tree.Expanded(empty));
+
+    tree.Expand(hkcu);
+    EXPECT_GE(std::count(asked.begin(), asked.end(), hkcu), 1);
+    EXPECT_EQ(expanding, 1);
+    EXPECT_TRUE(tree.Expanded(hkcu));
+    ASSERT_EQ(tree.Children(hkcu).size(), 1u);
+
+    // Drawing the buttons asks too.
+    asked.clear();
+    ::ShowWindow(form.Handle(), SW_SHOWNA);
+    ::RedrawWindow(tree.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    PumpMessages();
+    EXPECT_FALSE(asked.empty());
+}
+
+TEST_F(TreeViewTest, ItemsAreFoundUnderAPointAndByNameAsTheRegistryComparesNames)
+{
+    HTREEITEM computer = tree.AddItem(nullptr, L"Arbeitsplatz");
+    HTREEITEM hkcu = tree.AddItem(computer, L"HKEY_CURRENT_USER");
+    HTREEITEM software = tree.AddItem(hkcu, L"Software");
+    HTREEITEM changes = tree.AddItem(hkcu, L"Änderungen");
+    HTREEITEM street = tree.AddItem(hkcu, L"Straße");
+    tree.Expand(computer);
+    tree.Expand(hkcu);
+
+    struct Case {
+        HTREEITEM parent;
+        const wchar_t* name;
+        HTREEITEM expected;
+    };
+    const Case cases[] = {
+        {hkcu, L"Software", software},
+        {hkcu, L"SOFTWARE", software},
+        {hkcu, L"ÄNDERUNGEN", changes},
+        {hkcu, L"straße", street},
+        {hkcu, L"STRASSE", nullptr}, // ordinal: no expansion of ß
+        {hkcu, L"Softwar", nullptr},
+        {hkcu, L"Software ", nullptr},
+        {nullptr, L"arbeitsplatz", computer},
+        {computer, L"hkey_current_user", hkcu},
+        {software, L"Software", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "name index " << (&c - cases));
+        EXPECT_EQ(tree.FindChild(c.parent, c.name), c.expected);
+    }
+
+    ::ShowWindow(form.Handle(), SW_SHOWNA);
+    ::UpdateWindow(form.Handle());
+    RECT text{};
+    std::memcpy(&text, &software, sizeof software); // TVM_GETITEMRECT takes the item in the rectangle
+    ASSERT_TRUE(::SendMessageW(tree.Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
+    const POINT onText{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+    EXPECT_EQ(tree.ItemAt(onText), software);
+    POINT screen = onText;
+    ::ClientToScreen(tree.Handle(), &screen);
+    EXPECT_EQ(tree.ItemAtScreen(screen), software); // as WM_CONTEXTMENU gives the point
+    EXPECT_EQ(tree.ItemAt({text.right + 20, onText.y}), nullptr); // right of the text, on its line
+    RECT client{};
+    ::GetClientRect(tree.Handle(), &client);
+    EXPECT_EQ(tree.ItemAt({onText.x, client.bottom - 2}), nullptr); // below the last item
 }
 
 namespace {
