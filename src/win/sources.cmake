@@ -17,6 +17,7 @@ list(APPEND TK_WIN_SOURCES
 list(APPEND TK_WIN_SOURCES
   win/Bars.cpp
   win/Controls.cpp
+  win/FileDialog.cpp
   win/ListControls.cpp
   win/Panel.cpp
   win/TrayIcon.cpp
