@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,21 @@ TEST(TrayIcon, ShowAddsTheIconWithHintPictureAndCallback)
     }
     // Destroying the tray icon removes it from the shell.
     EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_DELETE));
+}
+
+TEST(TrayIcon, AShellFunctionThatThrowsOnRemovalDoesNotEscapeTheDestructor)
+{
+    // A throw out of a destructor would end the program (std::terminate).
+    bool removed = false;
+    {
+        TTrayIcon tray([&](DWORD message, NOTIFYICONDATAW&) -> BOOL {
+            if (message != NIM_DELETE) return TRUE;
+            removed = true;
+            throw std::runtime_error("shell gone");
+        });
+        ASSERT_TRUE(tray.Show());
+    }
+    EXPECT_TRUE(removed);
 }
 
 TEST_F(RecordedTrayIcon, TaskbarCreatedAddsTheWantedIconAgain)
