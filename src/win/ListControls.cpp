@@ -70,10 +70,11 @@ bool TListView::SortsBefore(const std::wstring& a, const std::wstring& b) const
     return descending_ ? CompareUserText(b, a) < 0 : CompareUserText(a, b) < 0;
 }
 
-std::wstring TListView::SortKey(const std::vector<std::wstring>& cells) const
+const std::wstring& TListView::SortKey(const std::vector<std::wstring>& cells) const
 {
+    static const std::wstring kNone;
     const auto column = static_cast<size_t>(sortColumn_);
-    return column < cells.size() ? cells[column] : std::wstring();
+    return column < cells.size() ? cells[column] : kNone;
 }
 
 int TListView::SortedPlace(const std::wstring& key, int from) const

@@ -118,7 +118,7 @@ private:
     SavedRow ReadRow(int row, int columns) const;
     void WriteRow(int row, const SavedRow& saved);
     bool SortsBefore(const std::wstring& a, const std::wstring& b) const;
-    std::wstring SortKey(const std::vector<std::wstring>& cells) const;
+    const std::wstring& SortKey(const std::vector<std::wstring>& cells) const;
     int SortedPlace(const std::wstring& key, int from) const;
     void Reposition(int row);
     void ShowSortArrow();
