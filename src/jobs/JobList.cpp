@@ -106,20 +106,22 @@ void TJobListPanel::GetJobs()
 {
     const TJobStore store;
     std::exception_ptr firstFailure;
+    std::vector<TListRow> rows;
+    for (const std::wstring& name : store.JobNames()) {
+        std::wstring text;
+        try {
+            text = schedules_.SetMinutesText(name);
+        } catch (...) {
+            // One broken record must not hide the jobs after it: it is listed without a next
+            // run, and the scheduler reports it again when it meets it.
+            if (!firstFailure) firstFailure = std::current_exception();
+            text = ToWide(kNoRunText);
+        }
+        rows.push_back({{name, text}});
+    }
     {
         ListUpdate update(ListViewJobs);
-        for (const std::wstring& name : store.JobNames()) {
-            std::wstring text;
-            try {
-                text = schedules_.SetMinutesText(name);
-            } catch (...) {
-                // One broken record must not hide the jobs after it: it is listed without a next
-                // run, and the scheduler reports it again when it meets it.
-                if (!firstFailure) firstFailure = std::current_exception();
-                text = ToWide(kNoRunText);
-            }
-            ListViewJobs.AddRow({name, text});
-        }
+        ListViewJobs.AddRows(std::move(rows));
     }
     if (firstFailure) ReportException(firstFailure);
 }

@@ -62,6 +62,10 @@ void TFormMain::Create(bool restore)
                  nullptr, BuildMenuBar(MainMenu()).release(), icon);
     CenterOver(nullptr);
     SetKeyPreview(true);
+    // Tab and Shift+Tab go round the address box, the key tree, the value list and the job list;
+    // the menu commands have shortcuts (F1 is seen by FormKeyDown first).
+    SetTabNavigation(true);
+    SetShortcuts({{'M', kMenuProgrammMinimieren, true}, {'Q', kMenuProgrammBeenden, true}, {'I', kMenuHilfeInfo, true}});
     TApplication::Instance().AddForm(this);
     TimerTime = std::make_unique<TTimer>(*this, kTimerTime, 1000, [this] { TimerTimeTimer(); });
     CreateControls();

@@ -189,3 +189,80 @@ TEST(Shell, FirstStartCreatesTheRestoreFolder)
     EXPECT_TRUE(attr & FILE_ATTRIBUTE_DIRECTORY);
     ProgramUnderTest::ResetProgramKey();
 }
+
+namespace {
+struct KeyboardMain : TFormMain {
+    KeyboardMain() : TFormMain(false) {}
+    using TFormMain::FlatComboBoxAddress;
+    using TFormMain::ListViewReg;
+    using TFormMain::TreeViewReg;
+};
+
+// Holds Shift or Ctrl down in the thread's keyboard state for the keys posted meanwhile.
+class HeldKey {
+public:
+    explicit HeldKey(BYTE key)
+    {
+        ::GetKeyboardState(saved_);
+        BYTE state[256];
+        std::copy(std::begin(saved_), std::end(saved_), state);
+        state[key] = 0x80;
+        ::SetKeyboardState(state);
+    }
+    ~HeldKey() { ::SetKeyboardState(saved_); }
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+
+private:
+    BYTE saved_[256] = {};
+};
+
+void PressKey(TApplication& application, WPARAM key)
+{
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, key, 1);
+    application.ProcessMessages();
+}
+} // namespace
+
+// Tab goes round the address box, the key tree, the value list and the job list (and Shift+Tab
+// back); the menu commands have shortcuts.
+TEST(Shell, KeyboardTabOrderAndMenuShortcuts)
+{
+    ProgramUnderTest::ResetProgramKey();
+    TApplication application;
+    KeyboardMain main;
+    main.Create();
+    ::ShowWindow(main.Handle(), SW_SHOW);
+    ::SetForegroundWindow(main.Handle());
+    main.FlatComboBoxAddress.Focus();
+    ASSERT_TRUE(main.FlatComboBoxAddress.Focused());
+
+    const std::vector<const TControl*> order = {&main.TreeViewReg, &main.ListViewReg, &main.JobPanel.ListViewJobs,
+                                                &main.FlatComboBoxAddress};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        PressKey(application, VK_TAB);
+        EXPECT_TRUE(order[i]->Focused()) << "Tab number " << i + 1;
+    }
+    {
+        HeldKey shift(VK_SHIFT);
+        for (auto next = order.rbegin() + 1; next != order.rend(); ++next) {
+            PressKey(application, VK_TAB);
+            EXPECT_TRUE((*next)->Focused());
+        }
+    }
+
+    // Ctrl+M minimises into the tray; Ctrl+Q ends the program.
+    {
+        HeldKey ctrl(VK_CONTROL);
+        PressKey(application, 'M');
+    }
+    EXPECT_FALSE(::IsWindowVisible(main.Handle()));
+    ::ShowWindow(main.Handle(), SW_SHOW);
+    main.FlatComboBoxAddress.Focus();
+    {
+        HeldKey ctrl(VK_CONTROL);
+        PressKey(application, 'Q');
+    }
+    EXPECT_TRUE(application.Terminated());
+    ProgramUnderTest::ResetProgramKey();
+}
