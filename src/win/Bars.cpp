@@ -63,13 +63,15 @@ void TToolBar::Create(HWND parent, UINT id, const TBounds& bounds, HIMAGELIST im
                       CCS_NOPARENTALIGN,
                   0, bounds);
     buttons_ = buttons;
+    buttonWidth_ = buttonWidth;
+    buttonHeight_ = buttonHeight;
     toolBar_ = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
                                      CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                                 0, 0, bounds.width, buttonHeight, Handle(),
+                                 0, 0, bounds.width, Scale(buttonHeight), Handle(),
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
     if (!toolBar_) ThrowLastWindowError(window_action::kCreateControl, L"CreateWindowExW");
-    ::SendMessageW(toolBar_, WM_SETFONT, reinterpret_cast<WPARAM>(theme::DefaultFont()), FALSE);
+    ::SendMessageW(toolBar_, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(theme::TFontRole::Regular, Dpi())), FALSE);
     ::SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     if (images) ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
 
@@ -84,14 +86,6 @@ void TToolBar::Create(HWND parent, UINT id, const TBounds& bounds, HIMAGELIST im
         tb.push_back(button);
     }
     ::SendMessageW(toolBar_, TB_ADDBUTTONSW, tb.size(), reinterpret_cast<LPARAM>(tb.data()));
-    ::SendMessageW(toolBar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth, buttonHeight));
-    for (const TToolButton& b : buttons_) {
-        TBBUTTONINFOW info{};
-        info.cbSize = sizeof(info);
-        info.dwMask = TBIF_SIZE;
-        info.cx = static_cast<WORD>(b.width > 0 ? b.width : buttonWidth);
-        ::SendMessageW(toolBar_, TB_SETBUTTONINFOW, b.id, reinterpret_cast<LPARAM>(&info));
-    }
 
     REBARBANDINFOW band{};
     band.cbSize = REBARBANDINFOW_V3_SIZE; // the older layout is understood by every comctl32
@@ -99,10 +93,38 @@ void TToolBar::Create(HWND parent, UINT id, const TBounds& bounds, HIMAGELIST im
     band.fStyle = RBBS_NOGRIPPER;
     band.hwndChild = toolBar_;
     band.cxMinChild = 0;
-    band.cyMinChild = static_cast<UINT>(buttonHeight);
+    band.cyMinChild = static_cast<UINT>(Scale(buttonHeight));
     band.cx = static_cast<UINT>(bounds.width);
     ::SendMessageW(Handle(), RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    ApplyButtonSizes();
 }
+
+void TToolBar::ApplyButtonSizes()
+{
+    const int width = Scale(buttonWidth_);
+    const int height = Scale(buttonHeight_);
+    ::SendMessageW(toolBar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(width, height));
+    for (const TToolButton& b : buttons_) {
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof(info);
+        info.dwMask = TBIF_SIZE;
+        info.cx = static_cast<WORD>(b.width > 0 ? Scale(b.width) : width);
+        ::SendMessageW(toolBar_, TB_SETBUTTONINFOW, b.id, reinterpret_cast<LPARAM>(&info));
+    }
+    REBARBANDINFOW band{};
+    band.cbSize = REBARBANDINFOW_V3_SIZE;
+    band.fMask = RBBIM_CHILDSIZE;
+    band.cyMinChild = static_cast<UINT>(height);
+    ::SendMessageW(Handle(), RB_SETBANDINFOW, 0, reinterpret_cast<LPARAM>(&band));
+}
+
+void TToolBar::SetImages(HIMAGELIST images)
+{
+    ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    ApplyButtonSizes(); // a new picture size changes the buttons' size again
+}
+
+void TToolBar::DpiChanged(int oldDpi, int newDpi) { ApplyButtonSizes(); }
 
 int TToolBar::ButtonCount() const { return static_cast<int>(::SendMessageW(toolBar_, TB_BUTTONCOUNT, 0, 0)); }
 
@@ -176,17 +198,30 @@ void TStatusBar::Create(HWND parent, UINT id)
 
 void TStatusBar::SetPanels(const std::vector<int>& widths)
 {
+    widths_ = widths;
+    ApplyPanels();
+}
+
+void TStatusBar::ApplyPanels()
+{
     std::vector<int> edges;
     int right = 0;
-    for (int w : widths) {
+    for (int w : widths_) {
         if (w < 0) {
             edges.push_back(-1);
             break;
         }
         right += w;
-        edges.push_back(right);
+        edges.push_back(Scale(right));
     }
     ::SendMessageW(Handle(), SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+}
+
+void TStatusBar::DpiChanged(int oldDpi, int newDpi)
+{
+    // The bar takes its height from its font: a new font needs a new size.
+    ApplyPanels();
+    Resize();
 }
 
 int TStatusBar::PanelCount() const { return static_cast<int>(::SendMessageW(Handle(), SB_GETPARTS, 0, 0)); }
@@ -238,6 +273,14 @@ void TSplitter::SetLimits(int minLeft, int minRight)
 {
     minLeft_ = std::max(minLeft, 0);
     minRight_ = std::max(minRight, 0);
+}
+
+void TSplitter::Rescale(int oldDpi, int newDpi)
+{
+    if (oldDpi <= 0) return;
+    minLeft_ = ::MulDiv(minLeft_, newDpi, oldDpi);
+    minRight_ = ::MulDiv(minRight_, newDpi, oldDpi);
+    SetPosition(::MulDiv(Position(), newDpi, oldDpi));
 }
 
 int TSplitter::Clamp(int x) const

@@ -34,17 +34,21 @@ struct TToolButton {
     std::wstring caption;
     int image = -1; // index into the toolbar's picture list; -1: none
     std::wstring hint;
-    int width = 0; // 0: the toolbar's button width
+    int width = 0; // in 96-DPI units; 0: the toolbar's button width
 };
 
 // A band bar holding one flat toolbar: buttons with picture, caption (right of the picture) and a
 // hint shown as tooltip. A click sends WM_COMMAND with the button's id to the bar's parent, as do
-// the notifications of controls placed on the bar.
+// the notifications of controls placed on the bar. `bounds` are pixels of the parent; the button
+// sizes are 96-DPI units, scaled to the bar's DPI now and whenever it changes.
 class TToolBar : public TControl {
 public:
     void Create(HWND parent, UINT id, const TBounds& bounds, HIMAGELIST images, int buttonWidth, int buttonHeight,
                 const std::vector<TToolButton>& buttons);
     HWND ToolBarHandle() const noexcept { return toolBar_; }
+    // The button pictures (lent, as for the list controls), e.g. renewed for a new DPI.
+    void SetImages(HIMAGELIST images);
+    void DpiChanged(int oldDpi, int newDpi) override;
     int ButtonCount() const;
     void SetButtonEnabled(UINT id, bool on);
     bool ButtonEnabled(UINT id) const;
@@ -56,8 +60,12 @@ protected:
     std::optional<LRESULT> ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void ApplyButtonSizes();
+
     HWND toolBar_ = nullptr;
     std::vector<TToolButton> buttons_;
+    int buttonWidth_ = 0;  // 96-DPI units
+    int buttonHeight_ = 0; // 96-DPI units
 };
 
 // Status bar with panels; it places itself along the bottom of its parent (call Resize() from the
@@ -65,12 +73,17 @@ private:
 class TStatusBar : public TControl {
 public:
     void Create(HWND parent, UINT id);
-    // Panel widths from the left; -1 lets the last panel take the rest.
+    // Panel widths from the left in 96-DPI units; -1 lets the last panel take the rest.
     void SetPanels(const std::vector<int>& widths);
+    void DpiChanged(int oldDpi, int newDpi) override;
     int PanelCount() const;
     void SetPanelText(int panel, const std::wstring& text, bool centred = true);
     std::wstring PanelText(int panel) const; // without alignment marks
     void Resize();
+
+private:
+    void ApplyPanels();
+    std::vector<int> widths_;
 };
 
 // A vertical bar between a left and a right pane. Dragging it with the left mouse button moves it
@@ -81,8 +94,10 @@ public:
     void Create(HWND parent, UINT id, const TBounds& bounds);
     int Position() const;
     void SetPosition(int x);
-    // The narrowest the left and the right pane may become.
+    // The narrowest the left and the right pane may become (pixels).
     void SetLimits(int minLeft, int minRight);
+    // Position and limits for a new DPI of the parent (the parent lays out the panes afterwards).
+    void Rescale(int oldDpi, int newDpi);
     void OnMoved(std::function<void(int position)> handler) { moved_ = std::move(handler); }
 
 protected:

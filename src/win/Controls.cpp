@@ -1,5 +1,6 @@
 #include "win/Controls.h"
 
+#include "win/Dpi.h"
 #include "win/ErrorReporter.h"
 #include "win/Theme.h"
 #include "win/WindowError.h"
@@ -49,6 +50,24 @@ std::optional<LRESULT> ControlColourMessage(UINT msg, WPARAM wParam, LPARAM lPar
     COLORREF back = control->background_ ? *control->background_ : ::GetSysColor(msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE);
     ::SetBkColor(dc, back);
     return reinterpret_cast<LRESULT>(theme::Brush(back));
+}
+
+void RescaleControls(HWND parent, int oldDpi, int newDpi)
+{
+    std::vector<TControl*> controls;
+    ::EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM found) -> BOOL {
+            TControl* control = TControl::FromHandle(child);
+            // Once per control: its further windows (a combo box's edit) name it too.
+            if (control && control->Handle() == child) reinterpret_cast<std::vector<TControl*>*>(found)->push_back(control);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&controls));
+    for (TControl* control : controls) {
+        control->dpi_ = newDpi;
+        control->DpiChanged(oldDpi, newDpi);
+    }
 }
 
 // --- TControl -------------------------------------------------------------------------------------
@@ -101,8 +120,9 @@ void TControl::CreateControl(HWND parent, UINT id, const wchar_t* className, DWO
                                   nullptr);
     if (!hwnd) ThrowLastWindowError(window_action::kCreateControl, L"CreateWindowExW");
     hwnd_ = hwnd;
+    dpi_ = dpi::WindowDpi(hwnd);
     Subclass(hwnd, true);
-    SetFont(theme::DefaultFont());
+    SetFont(theme::Font(theme::TFontRole::Regular, dpi_));
 }
 
 void TControl::Subclass(HWND hwnd, bool owned)

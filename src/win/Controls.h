@@ -35,6 +35,10 @@ void InitCommonControlsOnce();
 // and gets nothing back for every other message and every control without colours.
 std::optional<LRESULT> ControlColourMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Tells every control of these classes inside `parent` (at any depth) that the window's DPI has
+// changed (TControl::DpiChanged). The window base calls it on WM_DPICHANGED.
+void RescaleControls(HWND parent, int oldDpi, int newDpi);
+
 class TControl {
 public:
     TControl(const TControl&) = delete;
@@ -70,6 +74,13 @@ public:
     // Text colour and, when given, the background colour. Standard controls are painted through
     // ControlColourMessage of the parent; list and tree views set their own colours.
     virtual void SetColours(COLORREF text, std::optional<COLORREF> background);
+
+    // The window's DPI has changed and the control has the program's font at the new DPI: sizes
+    // the control keeps in pixels of its own (columns, panels, buttons) are scaled here.
+    virtual void DpiChanged(int oldDpi, int newDpi) {}
+    // The DPI of the control's window, and a length in 96-DPI units in its pixels.
+    int Dpi() const noexcept { return dpi_; }
+    int Scale(int units96) const noexcept { return ::MulDiv(units96, dpi_, 96); }
 
     // Stops repainting until the matching EndUpdate (pairs may nest), then repaints once.
     void BeginUpdate();
@@ -118,6 +129,7 @@ private:
     };
 
     HWND hwnd_ = nullptr;
+    int dpi_ = 96;
     std::vector<Part> parts_; // every subclassed window, hwnd_ first
     std::function<bool(WPARAM)> keyDown_;
     bool wantsReturn_ = false;
@@ -127,6 +139,11 @@ private:
     std::optional<COLORREF> background_;
 
     friend std::optional<LRESULT> ControlColourMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    friend void RescaleControls(HWND parent, int oldDpi, int newDpi);
+
+// Tells every control of these classes inside `parent` (at any depth) that the window's DPI has
+// changed (TControl::DpiChanged). The window base calls it on WM_DPICHANGED.
+void RescaleControls(HWND parent, int oldDpi, int newDpi);
 };
 
 // Push button; BN_CLICKED reaches the parent.

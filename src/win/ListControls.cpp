@@ -1,5 +1,6 @@
 #include "win/ListControls.h"
 
+#include "win/Dpi.h"
 #include "win/Theme.h"
 
 #include <algorithm>
@@ -49,11 +50,24 @@ void TListView::CreateList(HWND parent, UINT id, const TBounds& bounds, TListVie
 
 void TListView::AddColumn(const std::wstring& caption, int width, TAlign align)
 {
+    InsertColumn(caption, Scale(width), align);
+}
+
+void TListView::DpiChanged(int oldDpi, int newDpi)
+{
+    for (int c = 0; c < ColumnCount(); ++c) {
+        const int width = static_cast<int>(::SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, c, 0));
+        ::SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, c, MAKELPARAM(::MulDiv(width, newDpi, oldDpi), 0));
+    }
+}
+
+void TListView::InsertColumn(const std::wstring& caption, int pixels, TAlign align)
+{
     const int index = ColumnCount();
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = FormatOf(align);
-    column.cx = width;
+    column.cx = pixels;
     column.pszText = const_cast<wchar_t*>(caption.c_str());
     column.iSubItem = index;
     ::SendMessageW(Handle(), LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
@@ -362,7 +376,8 @@ void TListView::ApplyLook(HDC dc, const TCellLook& look, NMLVCUSTOMDRAW* draw)
     draw->clrText = look.text;
     draw->clrTextBk = look.background;
     HFONT regular = reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
-    ::SelectObject(dc, look.bold ? theme::BoldFont() : (regular ? regular : theme::DefaultFont()));
+    ::SelectObject(dc, look.bold ? theme::Font(theme::TFontRole::Bold, Dpi())
+                                 : (regular ? regular : theme::Font(theme::TFontRole::Regular, Dpi())));
 }
 
 LRESULT TListView::HandleCustomDraw(NMHDR* header)
@@ -398,7 +413,7 @@ void TCheckList::Create(HWND parent, UINT id, const TBounds& bounds)
     CreateList(parent, id, bounds, style, LVS_EX_CHECKBOXES);
     RECT client{};
     ::GetClientRect(Handle(), &client);
-    AddColumn(L"", client.right - ::GetSystemMetrics(SM_CXVSCROLL));
+    InsertColumn(L"", client.right - dpi::SystemMetric(SM_CXVSCROLL, Dpi()), TAlign::Left);
 }
 
 int TCheckList::Add(const std::wstring& text)
@@ -636,9 +651,24 @@ void TTreeView::SetImageList(HIMAGELIST images)
     ::SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
 }
 
-void TTreeView::SetIndent(int pixels) { ::SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(pixels), 0); }
+void TTreeView::SetIndent(int units96)
+{
+    indent_ = units96;
+    ::SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(Scale(units96)), 0);
+}
 
-void TTreeView::SetItemHeight(int pixels) { ::SendMessageW(Handle(), TVM_SETITEMHEIGHT, static_cast<WPARAM>(pixels), 0); }
+void TTreeView::SetItemHeight(int units96)
+{
+    itemHeight_ = units96;
+    ::SendMessageW(Handle(), TVM_SETITEMHEIGHT, static_cast<WPARAM>(Scale(units96)), 0);
+}
+
+void TTreeView::DpiChanged(int oldDpi, int newDpi)
+{
+    if (indent_ > 0) SetIndent(indent_);
+    // -1 lets the tree take the height from its new font.
+    ::SendMessageW(Handle(), TVM_SETITEMHEIGHT, itemHeight_ > 0 ? static_cast<WPARAM>(Scale(itemHeight_)) : static_cast<WPARAM>(-1), 0);
+}
 
 void TTreeView::SetColours(COLORREF text, std::optional<COLORREF> background)
 {

@@ -52,6 +52,7 @@ class TListView : public TControl {
 public:
     void Create(HWND parent, UINT id, const TBounds& bounds, TListViewStyle style = {});
 
+    // `width` in 96-DPI units.
     void AddColumn(const std::wstring& caption, int width, TAlign align = TAlign::Left);
     int ColumnCount() const;
 
@@ -105,9 +106,13 @@ public:
     // The answer to NM_CUSTOMDRAW of this list (forwarded by the parent).
     LRESULT HandleCustomDraw(NMHDR* header);
 
+    // Column widths keep their share of the list at the new DPI.
+    void DpiChanged(int oldDpi, int newDpi) override;
+
 protected:
     void CreateList(HWND parent, UINT id, const TBounds& bounds, TListViewStyle style, DWORD extraExStyle);
     std::optional<LRESULT> ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void InsertColumn(const std::wstring& caption, int pixels, TAlign align);
 
 private:
     // A row with what moves along with it when it changes place.
@@ -203,8 +208,10 @@ public:
     void EnsureVisible(HTREEITEM item);
 
     void SetImageList(HIMAGELIST images);
-    void SetIndent(int pixels);
-    void SetItemHeight(int pixels);
+    // In 96-DPI units, kept across changes of the DPI.
+    void SetIndent(int units96);
+    void SetItemHeight(int units96);
+    void DpiChanged(int oldDpi, int newDpi) override;
     void SetColours(COLORREF text, std::optional<COLORREF> background) override;
 
     // The item of TVN_ITEMEXPANDING(ED), TVN_SELCHANGING(ED) and TVN_DELETEITEM (the new one).
@@ -222,6 +229,8 @@ private:
                          HTREEITEM after, int children);
 
     std::function<bool(HTREEITEM, LPARAM)> hasChildren_;
+    int indent_ = 0;     // 96-DPI units; 0: the tree's own
+    int itemHeight_ = 0; // 96-DPI units; 0: from the font
 };
 
 // A tree whose items may carry a check box. Ticks made by the user raise OnItemChecked; ticks set

@@ -1,44 +1,69 @@
 #include "win/Theme.h"
 
+#include "win/Dpi.h"
 #include "win/Gdi.h"
 
 #include <map>
+#include <utility>
 
 namespace theme {
 namespace {
-int PointsToPixels(int points)
+struct FontKey {
+    TFontRole role;
+    int dpi;
+    bool operator<(const FontKey& other) const
+    {
+        return std::pair(role, dpi) < std::pair(other.role, other.dpi);
+    }
+};
+
+std::map<FontKey, UniqueGdi<HFONT>>& Fonts()
 {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ::ReleaseDC(nullptr, screen);
-    return -::MulDiv(points, dpi, 72);
+    static std::map<FontKey, UniqueGdi<HFONT>> fonts;
+    return fonts;
 }
 
-HFONT MakeFont(int height, int weight)
+HFONT MakeFont(TFontRole role, int dpi)
 {
+    // 8 pt is 8/72 inch; the title is given in pixels at 96 DPI.
+    const int height = role == TFontRole::Title ? -dpi::Scale(23, dpi) : -::MulDiv(8, dpi, 72);
+    const int weight = role == TFontRole::Regular ? FW_NORMAL : FW_BOLD;
     return ::CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
+
+BOOL CALLBACK RescaleChildFont(HWND child, LPARAM dpi)
+{
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0));
+    if (HFONT rescaled = RescaledFont(font, static_cast<int>(dpi)); rescaled && rescaled != font)
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(rescaled), TRUE);
+    return TRUE;
+}
 } // namespace
 
-// The fonts and brushes live as long as the process: windows keep using them until they are gone.
-HFONT DefaultFont()
+HFONT Font(TFontRole role, int dpi)
 {
-    static UniqueGdi<HFONT> font(MakeFont(PointsToPixels(8), FW_NORMAL));
-    return font.get();
+    auto& slot = Fonts()[FontKey{role, dpi}];
+    if (!slot) slot.reset(MakeFont(role, dpi));
+    return slot.get();
 }
 
-HFONT BoldFont()
+HFONT DefaultFont() { return Font(TFontRole::Regular, dpi::SystemDpi()); }
+
+HFONT BoldFont() { return Font(TFontRole::Bold, dpi::SystemDpi()); }
+
+HFONT TitleFont() { return Font(TFontRole::Title, dpi::SystemDpi()); }
+
+HFONT RescaledFont(HFONT font, int dpi)
 {
-    static UniqueGdi<HFONT> font(MakeFont(PointsToPixels(8), FW_BOLD));
-    return font.get();
+    if (!font) return nullptr;
+    for (const auto& [key, made] : Fonts()) {
+        if (made.get() == font) return Font(key.role, dpi);
+    }
+    return nullptr;
 }
 
-HFONT TitleFont()
-{
-    static UniqueGdi<HFONT> font(MakeFont(-23, FW_BOLD));
-    return font.get();
-}
+void RescaleChildFonts(HWND parent, int dpi) { ::EnumChildWindows(parent, &RescaleChildFont, dpi); }
 
 HBRUSH Brush(COLORREF colour)
 {

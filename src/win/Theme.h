@@ -11,10 +11,24 @@ constexpr COLORREF kLightCream = RGB(255, 245, 223); // bottom bars, info boxes
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-// Tahoma 8 pt at the DPI of `hwnd` (or the screen); owned by the process, never freed.
+enum class TFontRole {
+    Regular, // Tahoma 8 pt
+    Bold,    // Tahoma 8 pt, bold
+    Title,   // Tahoma, 23 pixels at 96 DPI, bold: the product title of the fixed windows
+};
+
+// The font of `role` at `dpi`: one per role and DPI, owned by the process, never freed (windows
+// keep using them until they are gone).
+HFONT Font(TFontRole role, int dpi);
+// At the screen's DPI.
 HFONT DefaultFont();
 HFONT BoldFont();
-// Tahoma, 23 pixels, bold: the product title of the fixed windows.
 HFONT TitleFont();
+// The same role at another DPI for one of the fonts above; nullptr for any other font.
+HFONT RescaledFont(HFONT font, int dpi);
+// Gives every child window of `parent` (at any depth) that shows one of the fonts above the same
+// font at `dpi`.
+void RescaleChildFonts(HWND parent, int dpi);
+
 HBRUSH Brush(COLORREF colour); // cached solid brush, owned by the process
 } // namespace theme

@@ -2,7 +2,9 @@
 
 #include "win/Application.h"
 #include "win/Controls.h"
+#include "win/Dpi.h"
 #include "win/ErrorReporter.h"
+#include "win/Theme.h"
 #include "win/WindowError.h"
 
 TWindow::~TWindow()
@@ -47,6 +49,7 @@ LRESULT CALLBACK TWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     if (msg == WM_NCCREATE) {
         self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->hwnd_ = hwnd;
+        self->dpi_ = dpi::WindowDpi(hwnd);
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     } else {
         self = reinterpret_cast<TWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -81,6 +84,9 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         if (it != notifies_.end()) return it->second(header);
         break;
     }
+    case WM_DPICHANGED:
+        ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_TIMER: {
         auto it = timers_.find(wParam);
         if (it != timers_.end()) {
@@ -127,6 +133,22 @@ UINT TWindow::OnRegisteredMessage(const wchar_t* name, std::function<LRESULT(WPA
     if (msg == 0) ThrowLastWindowError(window_action::kCreateWindow, L"RegisterWindowMessageW");
     registered_[msg] = std::move(handler);
     return msg;
+}
+
+void TWindow::ChangeDpi(int dpi, const RECT& suggested)
+{
+    if (dpi <= 0) return;
+    const int old = dpi_;
+    const RECT target = suggested; // the message's rectangle may not outlive the calls below
+    dpi_ = dpi;
+    if (dpi != old) {
+        theme::RescaleChildFonts(hwnd_, dpi);
+        RescaleControls(hwnd_, old, dpi);
+        DpiChanged(old);
+    }
+    ::SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 bool TWindow::RunCommand(UINT id)

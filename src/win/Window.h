@@ -11,6 +11,10 @@
 //
 // A window registered with the application (TApplication::AddForm) stays registered until its
 // window is destroyed or the object goes, whichever comes first.
+//
+// Sizes are laid out in 96-DPI units through Scale(). When the window moves to a monitor of
+// another DPI (WM_DPICHANGED), the base gives its controls the program's fonts at the new DPI,
+// calls DpiChanged for the window's own layout and takes the size the system suggests.
 #include "win/Gdi.h"
 
 #include <windows.h>
@@ -45,6 +49,10 @@ public:
     void SetCaption(const std::wstring& text) { ::SetWindowTextW(hwnd_, text.c_str()); }
     // Places the window centred over `owner`, or over the work area when there is none.
     void CenterOver(HWND owner);
+
+    // The DPI the window is laid out for, and a length in 96-DPI units in its pixels.
+    int Dpi() const noexcept { return dpi_; }
+    int Scale(int units96) const noexcept { return ::MulDiv(units96, dpi_, 96); }
 
     // Sees key presses of its child controls before they do (when registered with the
     // application). Return true when the key was handled and must not reach the control.
@@ -83,6 +91,11 @@ protected:
     // Runs a command handler as if the user had chosen it (menus, buttons and tests).
     bool RunCommand(UINT id);
 
+    // After a change of the window's DPI (Dpi() already tells the new one) and before it takes its
+    // new size: renew what depends on the DPI beyond the fonts (picture lists, sizes kept in
+    // pixels) and lay out again.
+    virtual void DpiChanged(int oldDpi) {}
+
     void SetKeyPreview(bool on) noexcept { keyPreview_ = on; }
     void SetDialogKeys(bool on) noexcept { dialogKeys_ = on; }
     void SetTabNavigation(bool on) noexcept { tabNavigation_ = on; }
@@ -99,8 +112,10 @@ private:
         UINT interval = 0;
         bool enabled = false;
     };
+    void ChangeDpi(int dpi, const RECT& suggested);
 
     HWND hwnd_ = nullptr;
+    int dpi_ = 96;
     bool keyPreview_ = false;
     bool dialogKeys_ = false;
     bool tabNavigation_ = false;
