@@ -2,57 +2,30 @@
 
 #include "win/Theme.h"
 
-namespace {
-constexpr int kLeft = TFixedForm::kLogoWidth + 20;
-constexpr int kWidth = TFixedForm::kClientWidth - kLeft - 20;
-constexpr int kNoteIndent = 18;
-} // namespace
-
-TLabel& TFormProgress::AddLabel(const TBounds& bounds, const std::wstring& text, HFONT font, bool progressPage)
-{
-    labels_.push_back(std::make_unique<TLabel>());
-    TLabel& label = *labels_.back();
-    label.Create(Handle(), static_cast<UINT>(-1), bounds, text);
-    label.SetFont(font);
-    (progressPage ? progress_ : welcome_).push_back(&label);
-    return label;
-}
-
 void TFormProgress::Create(HWND owner)
 {
     CreateForm(L"TFormProgress", owner, FormOptions{kClientWidth, kClientHeight, true, true, false, false});
-    HWND self = Handle();
 
-    // Confirmation page.
-    AddLabel({kLeft, 20, kWidth, 30}, L"Sicherungszeitpunkt erreicht!", theme::TitleFont(), false);
-    LabelConfirmInfo.Create(self, static_cast<UINT>(-1), {kLeft, 64, kWidth, 44}, L"");
-    RadioButtonConfirmExecute.Create(self, kRadioButtonConfirmExecute, {kLeft, 130, kWidth, 18}, L"Backup durchführen", true);
-    RadioButtonConfirmExecute.SetFont(theme::BoldFont());
-    AddLabel({kLeft + kNoteIndent, 150, kWidth - kNoteIndent, 16}, L"Startet die Durchführung des Backup-Auftrags.",
-             theme::DefaultFont(), false);
-    RadioButtonConfirmCancel.Create(self, kRadioButtonConfirmCancel, {kLeft, 180, kWidth, 18}, L"Backup nicht durchführen", false);
-    RadioButtonConfirmCancel.SetFont(theme::BoldFont());
-    AddLabel({kLeft + kNoteIndent, 200, kWidth - kNoteIndent, 16},
-             L"Schließt diesen Assistent, ohne das Backup durchzuführen.", theme::DefaultFont(), false);
-    CheckBoxConfirmExecution.Create(self, kCheckBoxConfirmExecution, {kLeft, 345, kWidth, 18},
-                                    L"Diesen Backup-Auftrag immer automatisch durchführen.");
-    welcome_.insert(welcome_.end(), {&LabelConfirmInfo, &RadioButtonConfirmExecute, &RadioButtonConfirmCancel,
-                                     &CheckBoxConfirmExecution});
+    AddQuestionPage(kConfirmPage,
+                    {L"Sicherungszeitpunkt erreicht!", LabelConfirmInfo,
+                     {RadioButtonConfirmExecute, kRadioButtonConfirmExecute, L"Backup durchführen",
+                      L"Startet die Durchführung des Backup-Auftrags."},
+                     {RadioButtonConfirmCancel, kRadioButtonConfirmCancel, L"Backup nicht durchführen",
+                      L"Schließt diesen Assistent, ohne das Backup durchzuführen."},
+                     CheckBoxConfirmExecution, kCheckBoxConfirmExecution,
+                     L"Diesen Backup-Auftrag immer automatisch durchführen."});
 
     // Progress page, hidden at first.
-    AddLabel({kLeft, 20, kWidth, 30}, L"Backup wird durchgeführt...", theme::TitleFont(), true);
-    LabelProgressInfo.Create(self, static_cast<UINT>(-1), {kLeft, 64, kWidth, 44}, L"");
-    AddLabel({kLeft, 130, kWidth, 16}, L"Aktueller Schlüssel:", theme::BoldFont(), true);
-    LabelProgressTotal.Create(self, static_cast<UINT>(-1), {kLeft, 150, kWidth, 44}, L"");
-    ProgressBarTotal.Create(self, kProgressBarTotal, {kLeft, 205, kWidth, 18});
-    progress_.insert(progress_.end(), {&LabelProgressInfo, &LabelProgressTotal, &ProgressBarTotal});
+    AddHeading(kProgressPage, L"Backup wird durchgeführt...");
+    CreateLabel(LabelProgressInfo, kProgressPage, ColumnBounds(64, 44));
+    Pages.AddLabel(kProgressPage, ColumnBounds(130, 16), L"Aktueller Schlüssel:", theme::TFontRole::Bold);
+    CreateLabel(LabelProgressTotal, kProgressPage, ColumnBounds(150, 44));
+    ProgressBarTotal.Create(Handle(), kProgressBarTotal, {});
+    Pages.Place(ProgressBarTotal, kProgressPage, ColumnBounds(205, 18));
 
-    const RECT bar = BarRect();
-    ButtonCancel.Create(self, kButtonCancel, {bar.right - 90, bar.top + (kBarHeight - 26) / 2, 80, 26}, L"OK", true);
+    CreateDefaultButton(ButtonCancel, kButtonCancel, L"OK");
     OnCommand(kButtonCancel, [this] { ButtonCancelClick(); });
     OnCommand(IDCANCEL, [this] { Close(); });
-
-    RadioButtonConfirmExecute.SetChecked(true);
     ShowPage(true);
 }
 
@@ -64,11 +37,7 @@ void TFormProgress::SetJobName(const std::wstring& BackupName)
                               L"' wird soeben durchgeführt. Bitte haben Sie einen Moment Geduld.");
 }
 
-void TFormProgress::ShowPage(bool confirmation)
-{
-    for (TControl* c : welcome_) c->SetVisible(confirmation);
-    for (TControl* c : progress_) c->SetVisible(!confirmation);
-}
+void TFormProgress::ShowPage(bool confirmation) { Pages.ShowPage(confirmation ? kConfirmPage : kProgressPage); }
 
 void TFormProgress::ShowConfirmation()
 {

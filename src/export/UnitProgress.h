@@ -4,9 +4,7 @@
 #include "win/Controls.h"
 #include "win/FixedForm.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 class TFormProgress : public TFixedForm {
 public:
@@ -55,12 +53,7 @@ protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    enum Page { kConfirmPage, kProgressPage };
     HWND MainWindow() const { return ::GetWindow(Handle(), GW_OWNER); }
     void ShowPage(bool confirmation);
-
-    TLabel& AddLabel(const TBounds& bounds, const std::wstring& text, HFONT font, bool progressPage);
-
-    std::vector<std::unique_ptr<TLabel>> labels_; // headings and notes
-    std::vector<TControl*> welcome_;
-    std::vector<TControl*> progress_;
 };

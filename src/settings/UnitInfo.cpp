@@ -7,51 +7,55 @@
 #include "win/WinText.h"
 
 namespace {
-HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
-               HFONT font)
-{
-    HWND child = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return child;
+constexpr int kIconSize = 32;
 }
-} // namespace
 
 void TFormInfo::Create(HWND owner)
 {
     CreateForm(L"TFormInfo", owner);
-    const RECT page = PageRect();
-    const RECT bar = BarRect();
-    labelTitle_ = MakeChild(Handle(), L"STATIC", L"Tessarel", SS_LEFT, page.left + 20, 20, 160, 30, -1, theme::TitleFont());
-    LabelVersion = MakeChild(Handle(), L"STATIC", L"", SS_LEFT, page.left + 185, 32, 120, 16, -1, theme::DefaultFont());
-    imageIcon_ = MakeChild(Handle(), L"STATIC", L"", SS_ICON, page.right - 52, 20, 32, 32, -1, theme::DefaultFont());
-    HICON icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, 32, 32, LR_SHARED));
-    if (icon) ::SendMessageW(imageIcon_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-    ButtonOK = MakeChild(Handle(), L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, bar.right - 80 - 10,
-                         bar.top + (kBarHeight - 26) / 2, 80, 26, kButtonOK, theme::DefaultFont());
+    HWND self = Handle();
+    constexpr int kEvery = TPageLayout::kEveryPage;
+    CreateLabel(labelTitle_, kEvery, {kPageLeft, 20, 160, 30}, theme::TFontRole::Title);
+    labelTitle_.SetText(L"Tessarel");
+    CreateLabel(LabelVersion, kEvery, {kPageLeft + 165, 32, 120, 16});
+    // Destroyed with the window; SS_REALSIZECONTROL keeps the icon at the size the layout gives.
+    imageIcon_ = ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZECONTROL, 0, 0, 0, 0,
+                                   self, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    Pages.Place(imageIcon_, kEvery, {kClientWidth - 52, 20, kIconSize, kIconSize});
+    LoadIcon();
+    CreateDefaultButton(ButtonOK, kButtonOK, L"OK");
     OnCommand(kButtonOK, [this] { ButtonOKClick(); });
     FormCreate();
+}
+
+void TFormInfo::LoadIcon()
+{
+    const int size = Scale(kIconSize);
+    icon_.reset(static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, 0)));
+    if (icon_) ::SendMessageW(imageIcon_, STM_SETICON, reinterpret_cast<WPARAM>(icon_.get()), 0);
+}
+
+void TFormInfo::DpiChanged(int oldDpi)
+{
+    TFixedForm::DpiChanged(oldDpi);
+    LoadIcon();
 }
 
 void TFormInfo::FormCreate()
 {
     FileVersion v;
     GetFileVersion(ProgramFile(), v.Major1, v.Major2, v.Minor1, v.Minor2);
-    ::SetWindowTextW(LabelVersion, ToWide(AboutVersionText(v)).c_str());
+    LabelVersion.SetText(ToWide(AboutVersionText(v)));
 }
 
-std::wstring TFormInfo::VersionText() const
-{
-    wchar_t text[64] = {};
-    ::GetWindowTextW(LabelVersion, text, 64);
-    return text;
-}
+std::wstring TFormInfo::VersionText() const { return LabelVersion.Text(); }
 
 void TFormInfo::ButtonOKClick() { FormClose(); }
 
 LRESULT TFormInfo::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lParam) == labelTitle_) {
+    if (msg == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lParam) == labelTitle_.Handle()) {
         const LRESULT brush = TFixedForm::HandleMessage(msg, wParam, lParam);
         ::SetTextColor(reinterpret_cast<HDC>(wParam), theme::kBlue);
         return brush;

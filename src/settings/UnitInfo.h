@@ -1,6 +1,8 @@
 #pragma once
 // The about window: product name and the running program's version.
+#include "win/Controls.h"
 #include "win/FixedForm.h"
+#include "win/Gdi.h"
 
 #include <string>
 
@@ -16,10 +18,14 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DpiChanged(int oldDpi) override;
 
 private:
-    HWND labelTitle_ = nullptr;
-    HWND LabelVersion = nullptr;
+    void LoadIcon();
+
+    TLabel labelTitle_;
+    TLabel LabelVersion;
     HWND imageIcon_ = nullptr;
-    HWND ButtonOK = nullptr;
+    TButton ButtonOK;
+    UniqueIcon icon_; // in the size of the window's DPI
 };

@@ -1,6 +1,7 @@
 #include "win/FixedForm.h"
 
 #include "win/Application.h"
+#include "win/Dpi.h"
 #include "win/Paths.h"
 #include "win/Theme.h"
 #include "win/Resources.h"
@@ -12,14 +13,16 @@ void TFixedForm::CreateForm(const wchar_t* className, HWND owner, const FormOpti
     DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     if (options.topMost) exStyle |= WS_EX_TOPMOST;
     if (options.toolWindow) exStyle |= WS_EX_TOOLWINDOW;
-    RECT r{0, 0, options.clientWidth, options.clientHeight};
-    ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     HICON icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_PROGRAM));
-    CreateHandle(className, exStyle, style, L"Tessarel", CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                 r.bottom - r.top, owner, nullptr, icon, theme::Brush(theme::kWhite));
+    CreateHandle(className, exStyle, style, L"Tessarel", CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner, nullptr, icon,
+                 theme::Brush(theme::kWhite));
+    // The size follows from the DPI the window got.
+    RECT r{0, 0, Scale(options.clientWidth), Scale(options.clientHeight)};
+    dpi::AdjustWindowRect(r, style, false, exStyle, Dpi());
+    ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (options.logo) logo_ = static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0));
-    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(theme::DefaultFont()), FALSE);
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(theme::TFontRole::Regular, Dpi())), FALSE);
     SetKeyPreview(true);
     SetDialogKeys(true);
     TApplication::Instance().AddForm(this);
@@ -35,15 +38,71 @@ void TFixedForm::ShowForm()
 
 RECT TFixedForm::PageRect() const
 {
-    const int left = options_.logo ? kLogoWidth : 0;
-    const int bottom = options_.clientHeight - (options_.bottomBar ? kBarHeight : 0);
-    return RECT{left, 0, options_.clientWidth, bottom};
+    const RECT bar = BarRect();
+    return RECT{options_.logo ? Scale(kLogoWidth) : 0, 0, bar.right, bar.top};
 }
 
 RECT TFixedForm::BarRect() const
 {
-    if (!options_.bottomBar) return RECT{0, options_.clientHeight, options_.clientWidth, options_.clientHeight};
-    return RECT{0, options_.clientHeight - kBarHeight, options_.clientWidth, options_.clientHeight};
+    // From the client area the window really has: a size the system suggested for a new DPI may
+    // differ from the scaled one by a pixel.
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    const int top = options_.bottomBar ? client.bottom - Scale(kBarHeight) : client.bottom;
+    return RECT{0, top, client.right, client.bottom};
+}
+
+TBounds TFixedForm::ColumnBounds(int y, int height, int indent)
+{
+    return {kPageLeft + indent, y, kPageWidth - indent, height};
+}
+
+TBounds TFixedForm::BarButtonBounds(int fromRight) const
+{
+    constexpr int kWidth = 80;
+    constexpr int kHeight = 26;
+    constexpr int kGap = 10;
+    const int right = options_.clientWidth - kGap - fromRight * (kWidth + kGap);
+    return {right - kWidth, options_.clientHeight - kBarHeight + (kBarHeight - kHeight) / 2, kWidth, kHeight};
+}
+
+TLabel& TFixedForm::AddHeading(int page, const std::wstring& text)
+{
+    return Pages.AddLabel(page, ColumnBounds(20, 30), text, theme::TFontRole::Title);
+}
+
+void TFixedForm::CreateLabel(TLabel& label, int page, const TBounds& units96, theme::TFontRole role)
+{
+    label.Create(Handle(), static_cast<UINT>(-1), {}, L"");
+    Pages.Place(label, page, units96, role);
+}
+
+void TFixedForm::AddQuestionPage(int page, const TQuestion& question)
+{
+    AddHeading(page, question.heading);
+    CreateLabel(question.explanation, page, ColumnBounds(64, 44));
+    int y = 130;
+    for (const TChoice* choice : {&question.first, &question.second}) {
+        choice->button.Create(Handle(), choice->id, {}, choice->caption, choice == &question.first);
+        Pages.Place(choice->button, page, ColumnBounds(y, 18), theme::TFontRole::Bold);
+        Pages.AddLabel(page, ColumnBounds(y + 20, 16, kNoteIndent), choice->note);
+        y += 50;
+    }
+    question.always.Create(Handle(), question.alwaysId, {}, question.alwaysCaption);
+    Pages.Place(question.always, page, ColumnBounds(345, 18));
+    question.first.button.SetChecked(true);
+}
+
+void TFixedForm::CreateDefaultButton(TButton& button, UINT id, const std::wstring& caption)
+{
+    button.Create(Handle(), id, {}, caption, true);
+    Pages.Place(button, TPageLayout::kEveryPage, BarButtonBounds());
+}
+
+void TFixedForm::DpiChanged(int oldDpi)
+{
+    Pages.Apply(Dpi());
+    ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TFixedForm::Paint()
@@ -57,11 +116,21 @@ void TFixedForm::Paint()
     if (logo_) {
         HDC mem = ::CreateCompatibleDC(dc);
         HGDIOBJ old = ::SelectObject(mem, logo_);
-        ::BitBlt(dc, 0, 0, kLogoWidth, kLogoHeight, mem, 0, 0, SRCCOPY);
+        BITMAP info{};
+        ::GetObjectW(logo_, sizeof(info), &info);
+        if (Dpi() == dpi::kBase) {
+            ::BitBlt(dc, 0, 0, kLogoWidth, kLogoHeight, mem, 0, 0, SRCCOPY);
+        } else {
+            // One picture for every DPI: HALFTONE keeps a stretched logo smooth.
+            const int oldMode = ::SetStretchBltMode(dc, HALFTONE);
+            ::SetBrushOrgEx(dc, 0, 0, nullptr);
+            ::StretchBlt(dc, 0, 0, Scale(kLogoWidth), Scale(kLogoHeight), mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+            ::SetStretchBltMode(dc, oldMode);
+        }
         ::SelectObject(mem, old);
         ::DeleteDC(mem);
     } else if (options_.logo) {
-        RECT logo{0, 0, kLogoWidth, page.bottom};
+        RECT logo{0, 0, Scale(kLogoWidth), page.bottom};
         ::FillRect(dc, &logo, theme::Brush(theme::kBlue));
     }
     ::EndPaint(Handle(), &ps);

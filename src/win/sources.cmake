@@ -13,6 +13,7 @@ list(APPEND TK_WIN_SOURCES
 )
 list(APPEND TK_WIN_SOURCES
   win/FixedForm.cpp
+  win/PageLayout.cpp
   win/Paths.cpp
 )
 list(APPEND TK_WIN_SOURCES
