@@ -4,9 +4,7 @@
 #include "win/Controls.h"
 #include "win/FixedForm.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 class TFormRecover : public TFixedForm {
 public:
@@ -41,6 +39,5 @@ protected:
     void FormClose() override;
 
 private:
-    TLabel& AddLabel(const TBounds& bounds, const std::wstring& text, HFONT font);
-    std::vector<std::unique_ptr<TLabel>> labels_; // heading and notes
+    static constexpr int kPage = 0; // the dialog's one page
 };

@@ -1,6 +1,7 @@
 list(APPEND TK_WIN_SOURCES
   win/Application.cpp
   win/Clock.cpp
+  win/Wait.cpp
   win/Dpi.cpp
   win/FileVersion.cpp
   win/MessageFilter.cpp

@@ -1,0 +1,21 @@
+#include "win/Wait.h"
+
+#include "win/Application.h"
+
+namespace {
+constexpr DWORD kSliceMs = 20;
+}
+
+TWaitEnd WaitUntil(const std::function<bool()>& done, HANDLE wakeOn)
+{
+    TApplication& application = TApplication::Instance();
+    for (;;) {
+        application.ProcessMessages();
+        if (done()) return TWaitEnd::Done;
+        if (application.Terminated()) return TWaitEnd::Terminating;
+        // MWMO_INPUTAVAILABLE: messages that came before this call (and were only peeked at by
+        // someone else) wake the wait too.
+        ::MsgWaitForMultipleObjectsEx(wakeOn ? 1 : 0, wakeOn ? &wakeOn : nullptr, kSliceMs, QS_ALLINPUT,
+                                      MWMO_INPUTAVAILABLE);
+    }
+}
