@@ -64,7 +64,7 @@ void TJobListPanel::Create(HWND parent, UINT id)
     CreateHandle(L"TJobListPanel", WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, L"", 0, 0, 0, 0, parent,
                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
     HWND self = Handle();
-    CoolBarJobs.Create(self, kCoolBarJobs, {0, 0, 0, kBarHeight}, nullptr, 135, 35,
+    CoolBarJobs.Create(self, kCoolBarJobs, {0, 0, 0, Scale(kBarHeight)}, nullptr, 135, 35,
                        {{kSpeedButtonJobsNew, L"Auftrag erstellen", -1, L"Erstellt einen neuen Auftrag."},
                         {kSpeedButtonJobsEdit, L"Auftrag bearbeiten", -1, L"Bearbeitet den ausgewählten Auftrag."},
                         {kSpeedButtonJobsDelete, L"Auftrag löschen", -1, L"Löscht ausgewählte Aufträge."},
@@ -98,8 +98,9 @@ void TJobListPanel::Layout()
 {
     RECT client{};
     ::GetClientRect(Handle(), &client);
-    CoolBarJobs.SetBounds({0, 0, client.right, kBarHeight});
-    ListViewJobs.SetBounds({0, kBarHeight, client.right, std::max(0L, client.bottom - kBarHeight)});
+    const int bar = Scale(kBarHeight);
+    CoolBarJobs.SetBounds({0, 0, client.right, bar});
+    ListViewJobs.SetBounds({0, bar, client.right, std::max(0, static_cast<int>(client.bottom) - bar)});
 }
 
 void TJobListPanel::GetJobs()

@@ -50,7 +50,7 @@ public:
         kSpeedButtonJobsExecute,
     };
     static constexpr int kHeight = 160; // toolbar and list, in 96-DPI units
-    static constexpr int kBarHeight = 40;
+    static constexpr int kBarHeight = 40;  // 96-DPI units
 
     TJobListPanel(TJobListHost& host, TJobSchedules& schedules) : host_(host), schedules_(schedules) {}
 
@@ -76,6 +76,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DpiChanged(int oldDpi) override { Layout(); }
 
 private:
     void Layout();

@@ -9,6 +9,7 @@
 #include "store/SettingsStore.h"
 #include "update/UnitUpdate.h"
 #include "win/Application.h"
+#include "win/Dpi.h"
 #include "win/ErrorReporter.h"
 #include "win/FileVersion.h"
 #include "win/MessageFilter.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 namespace {
+// 96-DPI units.
 constexpr int kClientWidth = 784;
 constexpr int kClientHeight = 562;
 constexpr int kMinWidth = 800;
@@ -33,6 +35,12 @@ constexpr int kMinHeight = 600;
 constexpr int kBrowserBarHeight = 42;
 constexpr int kSplitterWidth = 4;
 constexpr int kSplitterDefault = 260;
+constexpr int kPaneMinimum = 50;
+// The address box lies on the "GoTo" button from this far after its left edge on, so that only
+// the button's picture and caption show beside it.
+constexpr int kAddressOnGoTo = 67;
+constexpr int kAddressWidth = 495;
+constexpr int kAddressHeight = 21;
 
 std::vector<TMenuItem> MainMenu()
 {
@@ -55,11 +63,13 @@ TFormMain::~TFormMain() = default;
 void TFormMain::Create(bool restore)
 {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    RECT r{0, 0, kClientWidth, kClientHeight};
-    ::AdjustWindowRectEx(&r, style, TRUE, 0);
     HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
-    CreateHandle(L"TFormMain", 0, style, L"Tessarel", CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
-                 nullptr, BuildMenuBar(MainMenu()).release(), icon);
+    // About the size it will have, so that the menu bar does not start out wrapped; the exact size
+    // follows from the DPI the window got.
+    const int systemDpi = dpi::SystemDpi();
+    CreateHandle(L"TFormMain", 0, style, L"Tessarel", CW_USEDEFAULT, CW_USEDEFAULT, dpi::Scale(kClientWidth, systemDpi),
+                 dpi::Scale(kClientHeight, systemDpi), nullptr, BuildMenuBar(MainMenu()).release(), icon);
+    SetClientSize(Scale(kClientWidth), Scale(kClientHeight));
     CenterOver(nullptr);
     SetKeyPreview(true);
     // Tab and Shift+Tab go round the address box, the key tree, the value list and the job list;
@@ -87,19 +97,19 @@ void TFormMain::Create(bool restore)
 void TFormMain::CreateControls()
 {
     HWND self = Handle();
-    CoolBarMain.Create(self, kCoolBarMain, {0, 0, kClientWidth, kBrowserBarHeight}, nullptr, 100, 35,
+    CoolBarMain.Create(self, kCoolBarMain, {0, 0, Scale(kClientWidth), Scale(kBrowserBarHeight)}, nullptr, 100, 35,
                        {{kSpeedButtonRegRefresh, L"Aktualisieren", -1, L"Aktualisiert die Anzeige der Registry-Keys.", 100},
                         {kSpeedButtonRegImport, L"Importieren", -1, L"", 100},
                         {kSpeedButtonRegGoTo, L"GoTo", -1, L"Öffnet den ausgewählten Registry-Key.", 566}});
-    FlatComboBoxAddress.Create(self, kComboAddress, {0, 0, 495, 21}, TComboKind::DropDown);
+    FlatComboBoxAddress.Create(self, kComboAddress, {}, TComboKind::DropDown);
     FlatComboBoxAddress.SetText(L"Arbeitsplatz");
     FlatComboBoxAddress.SetColours(theme::kBlue, theme::kWhite);
 
     TreeViewReg.Create(self, kTreeReg, {});
     TreeViewReg.SetIndent(19);
     TreeViewReg.SetColours(theme::kBlue, theme::kWhite);
-    SplitterReg.Create(self, kSplitter, {kSplitterDefault, 0, kSplitterWidth, 10});
-    SplitterReg.SetLimits(50, 50);
+    SplitterReg.Create(self, kSplitter, {Scale(kSplitterDefault), 0, Scale(kSplitterWidth), 10});
+    SplitterReg.SetLimits(Scale(kPaneMinimum), Scale(kPaneMinimum));
     SplitterReg.OnMoved([this](int) { LayoutControls(); });
     ListViewReg.Create(self, kListReg, {}, TListViewStyle{false});
     ListViewReg.SetColours(theme::kBlue, theme::kWhite);
@@ -153,22 +163,26 @@ void TFormMain::LayoutControls()
     ::GetClientRect(Handle(), &client);
     StatusBar.Resize();
     const int width = client.right;
-    const int jobTop = client.bottom - StatusBar.Bounds().height - TJobListPanel::kHeight;
-    const int browserTop = kBrowserBarHeight;
-    const int browserHeight = std::max(0, jobTop - browserTop);
-    const int split = std::clamp(SplitterReg.Position(), 0, std::max(0, width - kSplitterWidth));
+    const int browserBar = Scale(kBrowserBarHeight);
+    const int jobPanel = Scale(TJobListPanel::kHeight);
+    const int splitter = Scale(kSplitterWidth);
+    const int jobTop = client.bottom - StatusBar.Bounds().height - jobPanel;
+    const int browserHeight = std::max(0, jobTop - browserBar);
+    const int split = std::clamp(SplitterReg.Position(), 0, std::max(0, width - splitter));
 
-    CoolBarMain.SetBounds({0, 0, width, kBrowserBarHeight});
-    // The address box lies on the "GoTo" button from 67 pixels after its left edge on, so that
-    // only the button's picture and caption show beside it.
+    CoolBarMain.SetBounds({0, 0, width, browserBar});
     const TBounds goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
-    FlatComboBoxAddress.SetBounds({goTo.x + 67, goTo.y + (goTo.height - 21) / 2, 495, 21});
+    const int addressHeight = Scale(kAddressHeight);
+    FlatComboBoxAddress.SetBounds({goTo.x + Scale(kAddressOnGoTo), goTo.y + (goTo.height - addressHeight) / 2,
+                                   Scale(kAddressWidth), addressHeight});
     ::SetWindowPos(FlatComboBoxAddress.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    TreeViewReg.SetBounds({0, browserTop, split, browserHeight});
-    ::MoveWindow(SplitterReg.Handle(), split, browserTop, kSplitterWidth, browserHeight, TRUE);
-    ListViewReg.SetBounds({split + kSplitterWidth, browserTop, std::max(0, width - split - kSplitterWidth), browserHeight});
-    JobPanel.SetBounds(0, jobTop, width, TJobListPanel::kHeight);
+    TreeViewReg.SetBounds({0, browserBar, split, browserHeight});
+    ::MoveWindow(SplitterReg.Handle(), split, browserBar, splitter, browserHeight, TRUE);
+    ListViewReg.SetBounds({split + splitter, browserBar, std::max(0, width - split - splitter), browserHeight});
+    JobPanel.SetBounds(0, jobTop, width, jobPanel);
 }
+
+void TFormMain::DpiChanged(int oldDpi) { LayoutControls(); }
 
 void TFormMain::SetCompanions(const Companions& c)
 {
@@ -362,7 +376,7 @@ LRESULT TFormMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize = POINT{kMinWidth, kMinHeight};
+        info->ptMinTrackSize = POINT{Scale(kMinWidth), Scale(kMinHeight)};
         return 0;
     }
     case WM_SYSCOMMAND:

@@ -275,12 +275,12 @@ void TSplitter::SetLimits(int minLeft, int minRight)
     minRight_ = std::max(minRight, 0);
 }
 
-void TSplitter::Rescale(int oldDpi, int newDpi)
+void TSplitter::DpiChanged(int oldDpi)
 {
     if (oldDpi <= 0) return;
-    minLeft_ = ::MulDiv(minLeft_, newDpi, oldDpi);
-    minRight_ = ::MulDiv(minRight_, newDpi, oldDpi);
-    SetPosition(::MulDiv(Position(), newDpi, oldDpi));
+    minLeft_ = ::MulDiv(minLeft_, Dpi(), oldDpi);
+    minRight_ = ::MulDiv(minRight_, Dpi(), oldDpi);
+    SetPosition(::MulDiv(Position(), Dpi(), oldDpi));
 }
 
 int TSplitter::Clamp(int x) const

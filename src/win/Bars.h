@@ -96,12 +96,12 @@ public:
     void SetPosition(int x);
     // The narrowest the left and the right pane may become (pixels).
     void SetLimits(int minLeft, int minRight);
-    // Position and limits for a new DPI of the parent (the parent lays out the panes afterwards).
-    void Rescale(int oldDpi, int newDpi);
     void OnMoved(std::function<void(int position)> handler) { moved_ = std::move(handler); }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Position and limits keep their share of the parent; the parent lays out the panes afterwards.
+    void DpiChanged(int oldDpi) override;
 
 private:
     int Clamp(int x) const;

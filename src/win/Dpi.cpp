@@ -15,11 +15,9 @@ F User32Function(const char* name)
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
-using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
 const GetDpiForWindowFn getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
 const GetSystemMetricsForDpiFn getSystemMetricsForDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
-const AdjustWindowRectExForDpiFn adjustWindowRectExForDpi = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
 } // namespace
 
 int SystemDpi()
@@ -55,11 +53,5 @@ int SystemMetric(int index, int dpi)
 {
     if (getSystemMetricsForDpi) return getSystemMetricsForDpi(index, static_cast<UINT>(dpi));
     return ::MulDiv(::GetSystemMetrics(index), dpi, SystemDpi());
-}
-
-void AdjustWindowRect(RECT& rect, DWORD style, bool menu, DWORD exStyle, int dpi)
-{
-    if (!adjustWindowRectExForDpi || !adjustWindowRectExForDpi(&rect, style, menu, exStyle, static_cast<UINT>(dpi)))
-        ::AdjustWindowRectEx(&rect, style, menu, exStyle);
 }
 } // namespace dpi

@@ -21,6 +21,4 @@ RECT Scale(const RECT& units96, int dpi);
 
 // GetSystemMetricsForDpi where the system has it, else the metric scaled from the screen's DPI.
 int SystemMetric(int index, int dpi);
-// The window size for a client area (AdjustWindowRectExForDpi where the system has it).
-void AdjustWindowRect(RECT& rect, DWORD style, bool menu, DWORD exStyle, int dpi);
 } // namespace dpi

@@ -18,9 +18,7 @@ void TFixedForm::CreateForm(const wchar_t* className, HWND owner, const FormOpti
     CreateHandle(className, exStyle, style, L"Tessarel", CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner, nullptr, icon,
                  theme::Brush(theme::kWhite));
     // The size follows from the DPI the window got.
-    RECT r{0, 0, Scale(options.clientWidth), Scale(options.clientHeight)};
-    dpi::AdjustWindowRect(r, style, false, exStyle, Dpi());
-    ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetClientSize(Scale(options.clientWidth), Scale(options.clientHeight));
     if (options.logo) logo_ = static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0));
     ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(theme::TFontRole::Regular, Dpi())), FALSE);
     SetKeyPreview(true);
@@ -68,7 +66,8 @@ TBounds TFixedForm::BarButtonBounds(int fromRight) const
 
 TLabel& TFixedForm::AddHeading(int page, const std::wstring& text)
 {
-    return Pages.AddLabel(page, ColumnBounds(20, 30), text, theme::TFontRole::Title);
+    // Up to 10 from the right edge: a title font does not grow quite in step with the DPI.
+    return Pages.AddLabel(page, {kPageLeft, 20, kClientWidth - 10 - kPageLeft, 30}, text, theme::TFontRole::Title);
 }
 
 void TFixedForm::CreateLabel(TLabel& label, int page, const TBounds& units96, theme::TFontRole role)

@@ -7,6 +7,8 @@
 #include "win/Theme.h"
 #include "win/WindowError.h"
 
+#include <vector>
+
 TWindow::~TWindow()
 {
     // The message loop must not meet this object again, whether its window still exists or not.
@@ -135,6 +137,34 @@ UINT TWindow::OnRegisteredMessage(const wchar_t* name, std::function<LRESULT(WPA
     return msg;
 }
 
+void TWindow::SetClientSize(int width, int height)
+{
+    // Twice: a menu bar may wrap into another line at the new width.
+    for (int round = 0; round < 2; ++round) {
+        RECT outer{};
+        RECT client{};
+        ::GetWindowRect(hwnd_, &outer);
+        ::GetClientRect(hwnd_, &client);
+        if (client.right == width && client.bottom == height) return;
+        ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left - client.right + width,
+                       outer.bottom - outer.top - client.bottom + height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+namespace {
+BOOL CALLBACK CollectWindow(HWND child, LPARAM found)
+{
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+    return TRUE;
+}
+} // namespace
+
+TWindow* TWindow::FromChild(HWND hwnd) noexcept
+{
+    if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) != &TWindow::Procedure) return nullptr;
+    return reinterpret_cast<TWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
 void TWindow::ChangeDpi(int dpi, const RECT& suggested)
 {
     if (dpi <= 0) return;
@@ -144,6 +174,16 @@ void TWindow::ChangeDpi(int dpi, const RECT& suggested)
     if (dpi != old) {
         theme::RescaleChildFonts(hwnd_, dpi);
         RescaleControls(hwnd_, old, dpi);
+        // Windows of this class inside the window (a splitter, a panel) get no message of their
+        // own: they take the new DPI here, before the window lays them out.
+        std::vector<HWND> children;
+        ::EnumChildWindows(hwnd_, &CollectWindow, reinterpret_cast<LPARAM>(&children));
+        for (HWND child : children) {
+            if (TWindow* inner = FromChild(child)) {
+                inner->dpi_ = dpi;
+                inner->DpiChanged(old);
+            }
+        }
         DpiChanged(old);
     }
     ::SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,

@@ -77,6 +77,10 @@ protected:
                       int width, int height, HWND parent, HMENU menu = nullptr, HICON icon = nullptr,
                       HBRUSH background = nullptr);
 
+    // Sizes the window so that its client area is width x height pixels, whatever its frame and
+    // menu bar take (measured, not computed: Wine's frame at another DPI differs from the formula).
+    void SetClientSize(int width, int height);
+
     virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandling(UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -105,6 +109,8 @@ protected:
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
     void StartEnabledTimers() noexcept;
+    // The object of a window made by this class, or nullptr.
+    static TWindow* FromChild(HWND hwnd) noexcept;
     friend class TTimer;
 
     struct TimerEntry {
