@@ -5,7 +5,12 @@
 #   wine-env.sh ensure BUILD          create what is missing
 #   wine-env.sh exec   BUILD PROG...  run a Windows program in that environment (the CTest emulator)
 #   wine-env.sh shell  BUILD CMD...   run a Linux command with the environment exported
-#   wine-env.sh stop   BUILD          end the wineserver (flushes the registry) and our Xvfb
+#   wine-env.sh dpi    BUILD DPI      set the prefix's system DPI (restarts its wineserver if it changes)
+#   wine-env.sh stop   BUILD          end the wineservers of the build's prefixes (flushes their
+#                                     registries) and our Xvfb
+#
+# TESSAREL_WINEPREFIX selects another prefix than BUILD/wineprefix (the Xvfb display is shared);
+# TESSAREL_SCREEN the size of a new Xvfb screen (WIDTHxHEIGHTxDEPTH).
 set -euo pipefail
 
 WINE64=/usr/lib/wine/wine64
@@ -17,13 +22,17 @@ mkdir -p "$state"
 export WINEPREFIX="${TESSAREL_WINEPREFIX:-$build/wineprefix}"
 export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
+# The system services belong to one prefix's wineserver.
+services_marker="$state/services-started.$(basename "$WINEPREFIX")"
+
 xvfb_alive() { [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; }
 
 start_xvfb() {
   local n
   for n in $(seq 90 190); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 9>&- &
+    # Large enough for the main window at 192 DPI (about 1600 x 1200 pixels).
+    Xvfb ":$n" -screen 0 "${TESSAREL_SCREEN:-2560x1600x24}" -nolisten tcp >"$state/xvfb.log" 2>&1 9>&- &
     echo $! >"$state/xvfb.pid"
     for _ in $(seq 1 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n" >"$state/display"; return 0; }
@@ -53,11 +62,11 @@ ensure_locked() {
   fi
   # Daemons must not inherit our output pipe or the lock: the caller waits for the pipe's end.
   "$WINESERVER" -p >/dev/null 2>&1 9>&- || true
-  if [ ! -f "$state/services-started" ]; then
+  if [ ! -f "$services_marker" ]; then
     # Start the system services now, with their output in a log, so that they are not started
     # later by a test program whose output pipe they would keep open.
     "$WINE64" cmd /c exit >"$state/services.log" 2>&1 9>&- </dev/null || true
-    touch "$state/services-started"
+    touch "$services_marker"
   fi
 }
 
@@ -69,15 +78,39 @@ ensure() {
   exec 9>&-
 }
 
+# Sets LogPixels, which the wineserver reads when it starts: a changed value needs a new server.
+set_dpi() {
+  local wanted=$1 current
+  exec 9>"$state/lock"
+  flock 9
+  ensure_locked
+  current=$("$WINE64" reg query 'HKCU\Control Panel\Desktop' /v LogPixels 2>/dev/null 9>&- \
+            | tr -d '\r' | awk '/LogPixels/ { print $3 }' || true)
+  [ -n "$current" ] && current=$((current)) # 0x90 -> 144
+  if [ "$current" != "$wanted" ]; then
+    "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$wanted" /f >/dev/null 2>&1 9>&-
+    "$WINESERVER" -k 2>/dev/null 9>&- || true
+    "$WINESERVER" -w 2>/dev/null 9>&- || true
+    rm -f "$services_marker"
+    ensure_locked
+  fi
+  flock -u 9
+  exec 9>&-
+}
+
 case "$cmd" in
   ensure) ensure ;;
+  dpi)    set_dpi "${1:?dpi}" ;;
   exec)   ensure; exec "$WINE64" "$@" ;;
   shell)  ensure; exec "$@" ;;
   stop)
-    "$WINESERVER" -k 2>/dev/null || true
-    "$WINESERVER" -w 2>/dev/null || true
+    for prefix in "$WINEPREFIX" "$build"/wineprefix*; do
+      [ -d "$prefix" ] || continue
+      WINEPREFIX=$prefix "$WINESERVER" -k 2>/dev/null || true
+      WINEPREFIX=$prefix "$WINESERVER" -w 2>/dev/null || true
+    done
     if xvfb_alive; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; fi
-    rm -f "$state/xvfb.pid" "$state/display" "$state/services-started"
+    rm -f "$state/xvfb.pid" "$state/display" "$state"/services-started*
     ;;
   *) echo "wine-env: unknown command $cmd" >&2; exit 2 ;;
 esac

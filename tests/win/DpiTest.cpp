@@ -1,0 +1,454 @@
+// High DPI: every caption fits its control and every control carries the program's font at the
+// DPI of its window. tools/dpi-run.sh runs this program in a prefix whose system DPI is set (ctest
+// runs dpi_96, dpi_144 and dpi_192; TESSAREL_DPI names the DPI), so the real windows are made as
+// the program makes them at that DPI. Then each window is told that it moved to a monitor of each
+// other DPI (WM_DPICHANGED) and is checked again, and once more back at the system DPI.
+#include "export/UnitProgress.h"
+#include "jobs/UnitRecover.h"
+#include "settings/UnitConfig.h"
+#include "settings/UnitInfo.h"
+#include "shell/UnitMain.h"
+#include "update/UnitUpdate.h"
+#include "win/Application.h"
+#include "win/Dpi.h"
+#include "win/Theme.h"
+#include "wizard/UnitKeys.h"
+#include "wizard/UnitWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kDpis[] = {96, 144, 192};
+
+std::wstring ClassOf(HWND h)
+{
+    wchar_t name[64]{};
+    ::GetClassNameW(h, name, 64);
+    return name;
+}
+
+bool IsClass(HWND h, const wchar_t* name) { return ::lstrcmpiW(ClassOf(h).c_str(), name) == 0; }
+
+std::wstring TextOf(HWND h)
+{
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+HFONT FontOf(HWND h) { return reinterpret_cast<HFONT>(::SendMessageW(h, WM_GETFONT, 0, 0)); }
+
+// The size DrawText gives the text in the font of `h`; `width` limits the lines of a word wrap.
+SIZE TextSize(HWND h, const std::wstring& text, UINT format, int width = 0)
+{
+    HDC dc = ::GetDC(h);
+    HGDIOBJ old = ::SelectObject(dc, FontOf(h) ? FontOf(h) : ::GetStockObject(DEFAULT_GUI_FONT));
+    RECT r{0, 0, width, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(h, dc);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+RECT ClientOf(HWND h)
+{
+    RECT r{};
+    ::GetClientRect(h, &r);
+    return r;
+}
+
+// Rectangle of `child` in the client coordinates of `to`.
+RECT RectIn(HWND child, HWND to)
+{
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(HWND_DESKTOP, to, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+class Inspector {
+public:
+    Inspector(HWND form, int dpi) : form_(form), dpi_(dpi) {}
+
+    // Every fault found in the window, one line each.
+    std::vector<std::wstring> Faults()
+    {
+        std::vector<HWND> children;
+        ::EnumChildWindows(
+            form_,
+            [](HWND h, LPARAM out) -> BOOL {
+                reinterpret_cast<std::vector<HWND>*>(out)->push_back(h);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&children));
+        for (HWND h : children) Inspect(h);
+        return faults_;
+    }
+
+private:
+    int Scale(int units96) const { return dpi::Scale(units96, dpi_); }
+
+    void Fault(HWND h, const std::wstring& caption, const wchar_t* what, int needed, int available)
+    {
+        std::wostringstream s;
+        s << ClassOf(h) << L" '" << caption << L"': " << what << L" needs " << needed << L" px, has " << available;
+        faults_.push_back(s.str());
+    }
+
+    void Fits(HWND h, const std::wstring& caption, SIZE needed, SIZE available)
+    {
+        if (needed.cx > available.cx) Fault(h, caption, L"width", needed.cx, available.cx);
+        if (needed.cy > available.cy) Fault(h, caption, L"height", needed.cy, available.cy);
+    }
+
+    // The controls show the program's font made for this DPI (one of another DPI stays small).
+    void CheckFont(HWND h, const std::wstring& caption)
+    {
+        HFONT font = FontOf(h);
+        if (!font || theme::RescaledFont(font, dpi_) != font) faults_.push_back(ClassOf(h) + L" '" + caption + L"': not the program's font at this DPI");
+    }
+
+    void Inspect(HWND h)
+    {
+        if (IsClass(h, WC_BUTTONW)) return Button(h);
+        if (IsClass(h, WC_STATICW)) return Static(h);
+        if (IsClass(h, TOOLBARCLASSNAMEW)) return ToolBar(h);
+        if (IsClass(h, WC_HEADERW)) return Header(h);
+        if (IsClass(h, WC_TABCONTROLW)) return Tabs(h);
+        if (IsClass(h, STATUSCLASSNAMEW)) return StatusBar(h);
+        if (IsClass(h, WC_COMBOBOXW)) return ComboBox(h);
+    }
+
+    void Button(HWND h)
+    {
+        const std::wstring caption = TextOf(h);
+        CheckFont(h, caption);
+        const LONG_PTR type = ::GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK;
+        if (caption.empty() || type == BS_GROUPBOX) return;
+        const SIZE text = TextSize(h, caption, DT_SINGLELINE);
+        const RECT client = ClientOf(h);
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+            // Frame and focus rectangle take a few pixels on each side.
+            Fits(h, caption, {text.cx + Scale(8), text.cy}, {client.right, client.bottom});
+        } else {
+            // Check and radio boxes: the box, a gap, then the caption.
+            const int glyph = dpi::SystemMetric(SM_CXMENUCHECK, dpi_) + Scale(4);
+            Fits(h, caption, {glyph + text.cx, text.cy}, {client.right, client.bottom});
+        }
+    }
+
+    void Static(HWND h)
+    {
+        const LONG_PTR style = ::GetWindowLongPtrW(h, GWL_STYLE);
+        const LONG_PTR type = style & SS_TYPEMASK;
+        const bool wraps = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+        if (!wraps && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) return; // pictures
+        const std::wstring caption = TextOf(h);
+        CheckFont(h, caption);
+        if (caption.empty()) return;
+        const RECT client = ClientOf(h);
+        const UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+        const SIZE line = TextSize(h, caption, DT_SINGLELINE | prefix);
+        if (!wraps) return Fits(h, caption, line, {client.right, client.bottom});
+        const SIZE text = TextSize(h, caption, DT_WORDBREAK | prefix, client.right);
+        if (text.cx > client.right) Fault(h, caption, L"width of a word", text.cx, client.right);
+        if (text.cy > client.bottom) {
+            // Lines are cut off below; the width on one line shows by how much it is too long.
+            Fault(h, caption, L"height", text.cy, client.bottom);
+            Fault(h, caption, L"width on one line", line.cx, client.right);
+        }
+    }
+
+    void ToolBar(HWND h)
+    {
+        CheckFont(h, L"");
+        HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageW(h, TB_GETIMAGELIST, 0, 0));
+        int imageWidth = 0;
+        int imageHeight = 0;
+        if (images) ImageList_GetIconSize(images, &imageWidth, &imageHeight);
+        const int padding = LOWORD(::SendMessageW(h, TB_GETPADDING, 0, 0));
+        const int count = static_cast<int>(::SendMessageW(h, TB_BUTTONCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            TBBUTTON button{};
+            ::SendMessageW(h, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button));
+            wchar_t text[128]{};
+            ::SendMessageW(h, TB_GETBUTTONTEXTW, button.idCommand, reinterpret_cast<LPARAM>(text));
+            RECT r{};
+            ::SendMessageW(h, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+            const std::wstring caption = text;
+            const SIZE size = TextSize(h, caption, DT_SINGLELINE);
+            ::MapWindowPoints(h, form_, reinterpret_cast<POINT*>(&r), 2);
+            // What the window lays over the button (the address box over "GoTo") hides its rest.
+            const int visibleRight = std::min<int>(r.right, CoveredFrom(h, r));
+            const int image = button.iBitmap >= 0 ? imageWidth : 0;
+            Fits(h, caption, {padding + image + size.cx, size.cy},
+                 {visibleRight - r.left, static_cast<int>(r.bottom - r.top)});
+        }
+    }
+
+    // The left edge of the first other control of the window that starts inside `r` (form
+    // coordinates) and overlaps it; r.right when none does.
+    int CoveredFrom(HWND bar, const RECT& r) const
+    {
+        int edge = r.right;
+        for (HWND c = ::GetWindow(form_, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(c) || c == bar || ::IsChild(c, bar)) continue;
+            const RECT o = RectIn(c, form_);
+            if (o.left > r.left && o.left < edge && o.top < r.bottom && o.bottom > r.top) edge = o.left;
+        }
+        return edge;
+    }
+
+    void Header(HWND h)
+    {
+        const int count = static_cast<int>(::SendMessageW(h, HDM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[128]{};
+            HDITEMW item{};
+            item.mask = HDI_TEXT | HDI_WIDTH;
+            item.pszText = text;
+            item.cchTextMax = 128;
+            ::SendMessageW(h, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            const std::wstring caption = text;
+            if (caption.empty()) continue;
+            CheckFont(h, caption);
+            // The header keeps a margin on each side of a caption.
+            const SIZE size = TextSize(h, caption, DT_SINGLELINE);
+            RECT r{};
+            ::SendMessageW(h, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+            Fits(h, caption, {size.cx + Scale(12), size.cy}, {item.cxy, r.bottom - r.top});
+        }
+    }
+
+    void Tabs(HWND h)
+    {
+        const int count = static_cast<int>(::SendMessageW(h, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[128]{};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 128;
+            ::SendMessageW(h, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            const std::wstring caption = text;
+            CheckFont(h, caption);
+            RECT r{};
+            ::SendMessageW(h, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+            const SIZE size = TextSize(h, caption, DT_SINGLELINE);
+            Fits(h, caption, {size.cx + Scale(6), size.cy}, {r.right - r.left, r.bottom - r.top});
+        }
+    }
+
+    void StatusBar(HWND h)
+    {
+        CheckFont(h, L"");
+        const int parts = static_cast<int>(::SendMessageW(h, SB_GETPARTS, 0, 0));
+        for (int i = 0; i < parts; ++i) {
+            const int length = LOWORD(::SendMessageW(h, SB_GETTEXTLENGTHW, i, 0));
+            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+            ::SendMessageW(h, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<size_t>(length));
+            const size_t start = text.find_first_not_of(L'\t');
+            const std::wstring caption = start == std::wstring::npos ? std::wstring() : text.substr(start);
+            if (caption.empty()) continue;
+            RECT r{};
+            ::SendMessageW(h, SB_GETRECT, i, reinterpret_cast<LPARAM>(&r));
+            const SIZE size = TextSize(h, caption, DT_SINGLELINE);
+            Fits(h, caption, {size.cx + Scale(6), size.cy}, {r.right - r.left, r.bottom - r.top});
+        }
+    }
+
+    // An input box lies inside its window and its text field is as tall as its text.
+    void ComboBox(HWND h)
+    {
+        const std::wstring caption = TextOf(h);
+        CheckFont(h, caption);
+        const RECT r = RectIn(h, form_);
+        const RECT client = ClientOf(form_);
+        if (r.right > client.right) Fault(h, caption, L"right edge", r.right, client.right);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
+        ::GetComboBoxInfo(h, &info);
+        const SIZE size = TextSize(h, caption.empty() ? L"Ag" : caption, DT_SINGLELINE);
+        Fits(h, caption, {size.cx, size.cy},
+             {std::max<int>(info.rcItem.right - info.rcItem.left, size.cx), info.rcItem.bottom - info.rcItem.top});
+    }
+
+    HWND form_;
+    int dpi_;
+    std::vector<std::wstring> faults_;
+};
+
+std::wstring Join(const std::vector<std::wstring>& lines)
+{
+    std::wstring all;
+    for (const auto& line : lines) all += line + L"\n";
+    return all;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// The window moves to a monitor of `dpi`: the system suggests the frame it has now around the
+// client area scaled to the new DPI.
+void MoveToDpi(TWindow& window, int dpi)
+{
+    RECT outer{};
+    ::GetWindowRect(window.Handle(), &outer);
+    const RECT client = ClientOf(window.Handle());
+    const int frameWidth = (outer.right - outer.left) - client.right;
+    const int frameHeight = (outer.bottom - outer.top) - client.bottom;
+    const RECT suggested{outer.left, outer.top,
+                         outer.left + frameWidth + ::MulDiv(client.right, dpi, window.Dpi()),
+                         outer.top + frameHeight + ::MulDiv(client.bottom, dpi, window.Dpi())};
+    ::SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// The program's windows, made as the program makes them.
+struct ProgramWindows {
+    TApplication application;
+    TFormMain main{false};
+    TFormWizard wizard;
+    TFormKeys keys;
+    TFormProgress progress;
+    TFormRecover recover;
+    TFormInfo info;
+    TFormConfig config;
+    TFormUpdate update;
+
+    ProgramWindows()
+    {
+        main.Create();
+        wizard.Create(main.Handle());
+        keys.Create(main.Handle());
+        progress.Create(main.Handle());
+        recover.Create(main.Handle());
+        info.Create(main.Handle());
+        config.Create(main.Handle());
+        update.Create(main.Handle());
+        main.SetCompanions({&wizard, &keys, &progress, &recover, &info, &config, &update});
+        // Texts as long as in a real run.
+        progress.SetJobName(L"Benutzereinstellungen und Programme");
+        recover.LabelWelcomeInfo.SetText(L"Auftrag 'Benutzereinstellungen und Programme' konnte beim letzten "
+                                         L"Sicherungszeitpunkt nicht durchgeführt werden.");
+        progress.LabelProgressTotal.SetText(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer");
+    }
+
+    struct Named {
+        const char* name;
+        TWindow* window;
+    };
+    std::vector<Named> All()
+    {
+        return {{"main", &main},         {"wizard", &wizard}, {"keys", &keys},     {"progress", &progress},
+                {"recover", &recover}, {"info", &info},     {"config", &config}, {"update", &update}};
+    }
+};
+
+int SystemDpiUnderTest()
+{
+    const char* wanted = std::getenv("TESSAREL_DPI");
+    return wanted ? std::atoi(wanted) : dpi::kBase;
+}
+
+void ExpectFits(ProgramWindows& w, int dpi)
+{
+    for (const auto& [name, window] : w.All()) {
+        SCOPED_TRACE(std::string(name) + " at " + std::to_string(dpi) + " DPI");
+        EXPECT_EQ(window->Dpi(), dpi);
+        const auto faults = Inspector(window->Handle(), dpi).Faults();
+        EXPECT_TRUE(faults.empty()) << Narrow(Join(faults));
+    }
+    // Both pages of the progress window.
+    w.progress.ShowProgressPage();
+    const auto faults = Inspector(w.progress.Handle(), dpi).Faults();
+    EXPECT_TRUE(faults.empty()) << Narrow(Join(faults));
+    w.progress.Close();
+}
+} // namespace
+
+TEST(Dpi, TheProcessRunsAtThePrefixsDpi)
+{
+    const int expected = SystemDpiUnderTest();
+    EXPECT_EQ(dpi::SystemDpi(), expected);
+    ProgramWindows w;
+    for (const auto& [name, window] : w.All()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(window->Dpi(), expected);
+        EXPECT_EQ(dpi::WindowDpi(window->Handle()), expected);
+    }
+}
+
+TEST(Dpi, SizesAreThe96DpiSizesScaled)
+{
+    const int dpi = SystemDpiUnderTest();
+    ProgramWindows w;
+    const auto scaled = [dpi](int units96) { return dpi::Scale(units96, dpi); };
+    struct Fixed {
+        TWindow* window;
+        int width;
+        int height;
+    };
+    for (const Fixed& f : {Fixed{&w.progress, 634, 426}, Fixed{&w.recover, 634, 426}, Fixed{&w.info, 634, 426},
+                           Fixed{&w.config, 634, 426}, Fixed{&w.update, 634, 426}, Fixed{&w.wizard, 634, 426},
+                           Fixed{&w.keys, 543, 377}}) {
+        const RECT client = ClientOf(f.window->Handle());
+        EXPECT_EQ(client.right, scaled(f.width));
+        EXPECT_EQ(client.bottom, scaled(f.height));
+    }
+    // The bar button of a fixed window: 80 x 26, 10 from the right, centred in the 46-high bar.
+    const RECT ok = RectIn(w.recover.ButtonOK.Handle(), w.recover.Handle());
+    EXPECT_EQ(ok.left, scaled(544));
+    EXPECT_EQ(ok.top, scaled(390));
+    EXPECT_EQ(ok.right - ok.left, scaled(624) - scaled(544));
+
+    // 784 x 562, unless the smallest window size (800 x 600 with its frame) asks for more: Wine's
+    // frame is thinner than the 8 pixels a side of Windows.
+    RECT outer{};
+    ::GetWindowRect(w.main.Handle(), &outer);
+    const RECT main = ClientOf(w.main.Handle());
+    const int frameWidth = outer.right - outer.left - main.right;
+    const int frameHeight = outer.bottom - outer.top - main.bottom;
+    EXPECT_EQ(main.right, std::max(scaled(784), scaled(800) - frameWidth));
+    EXPECT_EQ(main.bottom, std::max(scaled(562), scaled(600) - frameHeight));
+    // The job panel (its bar and list) above the status bar, and the status bar's first panel.
+    HWND jobBar = ::GetDlgItem(w.main.Handle(), TFormMain::kCoolBarJobs);
+    HWND status = ::GetDlgItem(w.main.Handle(), TFormMain::kStatusBar);
+    EXPECT_EQ(RectIn(status, w.main.Handle()).top - RectIn(jobBar, w.main.Handle()).top, scaled(160));
+    RECT panel{};
+    ::SendMessageW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&panel));
+    EXPECT_EQ(panel.right, scaled(250));
+    MINMAXINFO limits{};
+    ::SendMessageW(w.main.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, scaled(800));
+    EXPECT_EQ(limits.ptMinTrackSize.y, scaled(600));
+}
+
+TEST(Dpi, CaptionsFitAtTheSystemDpiAndAfterEachChangeOfDpi)
+{
+    const int system = SystemDpiUnderTest();
+    ProgramWindows w;
+    ExpectFits(w, system);
+    for (int dpi : kDpis) {
+        if (dpi == system) continue;
+        for (const auto& named : w.All()) MoveToDpi(*named.window, dpi);
+        ExpectFits(w, dpi);
+    }
+    for (const auto& named : w.All()) MoveToDpi(*named.window, system);
+    ExpectFits(w, system);
+    // Back at its DPI, a fixed window has its size again.
+    const RECT client = ClientOf(w.recover.Handle());
+    EXPECT_EQ(client.right, dpi::Scale(634, system));
+    EXPECT_EQ(client.bottom, dpi::Scale(426, system));
+}

@@ -1,0 +1,15 @@
+# High DPI: the program's real windows in process, in a prefix of their own whose system DPI
+# tools/dpi-run.sh sets before each run (the DPI of a prefix is read when its wineserver starts,
+# so the runs share that prefix one after the other and never touch the other tests' prefix).
+if(TARGET hivekeep)
+  add_executable(dpi_tests win/DpiTest.cpp win/tests.rc ${CMAKE_BINARY_DIR}/src/hivekeep.rc)
+  target_link_libraries(dpi_tests PRIVATE tessarel_win GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING AND TESSAREL_CAN_RUN_TESTS)
+    foreach(dpi 96 144 192)
+      add_test(NAME dpi_${dpi}
+               COMMAND ${CMAKE_SOURCE_DIR}/tools/dpi-run.sh ${CMAKE_BINARY_DIR} ${dpi} $<TARGET_FILE:dpi_tests>)
+      set_tests_properties(dpi_${dpi} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK dpi_prefix TIMEOUT 300
+                                                 ENVIRONMENT TESSAREL_DPI=${dpi})
+    endforeach()
+  endif()
+endif()
