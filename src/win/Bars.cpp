@@ -73,7 +73,12 @@ void TToolBar::Create(HWND parent, UINT id, const TBounds& bounds, HIMAGELIST im
     if (!toolBar_) ThrowLastWindowError(window_action::kCreateControl, L"CreateWindowExW");
     ::SendMessageW(toolBar_, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(theme::TFontRole::Regular, Dpi())), FALSE);
     ::SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    if (images) ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    if (images) {
+        ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    } else {
+        // Without pictures no room for one: Wine keeps 16 pixels left of each caption otherwise.
+        ::SendMessageW(toolBar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+    }
 
     std::vector<TBBUTTON> tb;
     for (const TToolButton& b : buttons_) {

@@ -169,10 +169,12 @@ private:
     void ToolBar(HWND h)
     {
         CheckFont(h, L"");
+        // A list-style button keeps room for its picture left of the caption and a gap after it.
         HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageW(h, TB_GETIMAGELIST, 0, 0));
         int imageWidth = 0;
         int imageHeight = 0;
         if (images) ImageList_GetIconSize(images, &imageWidth, &imageHeight);
+        const int imageArea = imageWidth > 0 ? imageWidth + Scale(4) : 0;
         const int padding = LOWORD(::SendMessageW(h, TB_GETPADDING, 0, 0));
         const int count = static_cast<int>(::SendMessageW(h, TB_BUTTONCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
@@ -187,8 +189,7 @@ private:
             ::MapWindowPoints(h, form_, reinterpret_cast<POINT*>(&r), 2);
             // What the window lays over the button (the address box over "GoTo") hides its rest.
             const int visibleRight = std::min<int>(r.right, CoveredFrom(h, r));
-            const int image = button.iBitmap >= 0 ? imageWidth : 0;
-            Fits(h, caption, {padding + image + size.cx, size.cy},
+            Fits(h, caption, {padding + imageArea + size.cx, size.cy},
                  {visibleRight - r.left, static_cast<int>(r.bottom - r.top)});
         }
     }

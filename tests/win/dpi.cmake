@@ -4,6 +4,10 @@
 if(TARGET hivekeep)
   add_executable(dpi_tests win/DpiTest.cpp win/tests.rc ${CMAKE_BINARY_DIR}/src/hivekeep.rc)
   target_link_libraries(dpi_tests PRIVATE tessarel_win GTest::gtest_main)
+  # For tools/screenshot.sh: works a menu of the running program from outside.
+  add_executable(post_command win/PostCommand.cpp)
+  target_link_options(post_command PRIVATE -municode)
+  set_target_properties(post_command PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(CMAKE_CROSSCOMPILING AND TESSAREL_CAN_RUN_TESTS)
     foreach(dpi 96 144 192)
       add_test(NAME dpi_${dpi}
