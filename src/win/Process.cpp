@@ -60,12 +60,23 @@ int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileN
     UniqueKernelHandle process(info.hProcess);
     if (!wait) return 0;
     if (!process) return -1; // the shell handed the file to something that is not a new process
-    while (::WaitForSingleObject(process.get(), policy.waitMs) == WAIT_TIMEOUT) {
+    bool stopped = false;
+    const auto stopRequested = [&policy] { return policy.stop && policy.stop(); };
+    if (policy.wait) {
+        policy.wait(process.get(), [&] {
+            if (::WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) return true;
+            stopped = stopRequested();
+            return stopped;
+        });
+    }
+    // The slices: without a wait of the caller's, or after one that gave up early.
+    while (!stopped && ::WaitForSingleObject(process.get(), policy.waitMs) == WAIT_TIMEOUT) {
         if (policy.betweenWaits) policy.betweenWaits();
-        if (policy.stop && policy.stop()) {
-            TerminateProcessTree(process.get(), 1);
-            return -1;
-        }
+        stopped = stopRequested();
+    }
+    if (stopped) {
+        TerminateProcessTree(process.get(), 1);
+        return -1;
     }
     DWORD code = 0;
     if (!::GetExitCodeProcess(process.get(), &code)) return -1;

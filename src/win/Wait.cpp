@@ -2,6 +2,8 @@
 
 #include "win/Application.h"
 
+#include <utility>
+
 namespace {
 constexpr DWORD kSliceMs = 20;
 }
@@ -18,4 +20,13 @@ TWaitEnd WaitUntil(const std::function<bool()>& done, HANDLE wakeOn)
         ::MsgWaitForMultipleObjectsEx(wakeOn ? 1 : 0, wakeOn ? &wakeOn : nullptr, kSliceMs, QS_ALLINPUT,
                                       MWMO_INPUTAVAILABLE);
     }
+}
+
+WaitPolicy ModalWaitPolicy(std::function<bool()> stop)
+{
+    WaitPolicy policy;
+    policy.waitMs = kSliceMs;
+    policy.stop = std::move(stop);
+    policy.wait = [](HANDLE process, const std::function<bool()>& done) { WaitUntil(done, process); };
+    return policy;
 }
