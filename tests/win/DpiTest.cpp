@@ -124,6 +124,7 @@ private:
         if (IsClass(h, WC_TABCONTROLW)) return Tabs(h);
         if (IsClass(h, STATUSCLASSNAMEW)) return StatusBar(h);
         if (IsClass(h, WC_COMBOBOXW)) return ComboBox(h);
+        if (IsClass(h, WC_LISTVIEWW) || IsClass(h, WC_TREEVIEWW)) return CheckFont(h, L"");
     }
 
     void Button(HWND h)
