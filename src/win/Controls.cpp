@@ -52,18 +52,20 @@ std::optional<LRESULT> ControlColourMessage(UINT msg, WPARAM wParam, LPARAM lPar
     return reinterpret_cast<LRESULT>(theme::Brush(back));
 }
 
+namespace {
+BOOL CALLBACK CollectControl(HWND child, LPARAM found)
+{
+    TControl* control = TControl::FromHandle(child);
+    // Once per control: its further windows (a combo box's edit) name it too.
+    if (control && control->Handle() == child) reinterpret_cast<std::vector<TControl*>*>(found)->push_back(control);
+    return TRUE;
+}
+} // namespace
+
 void RescaleControls(HWND parent, int oldDpi, int newDpi)
 {
     std::vector<TControl*> controls;
-    ::EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM found) -> BOOL {
-            TControl* control = TControl::FromHandle(child);
-            // Once per control: its further windows (a combo box's edit) name it too.
-            if (control && control->Handle() == child) reinterpret_cast<std::vector<TControl*>*>(found)->push_back(control);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&controls));
+    ::EnumChildWindows(parent, &CollectControl, reinterpret_cast<LPARAM>(&controls));
     for (TControl* control : controls) {
         control->dpi_ = newDpi;
         control->DpiChanged(oldDpi, newDpi);

@@ -73,6 +73,12 @@ RECT RectIn(HWND child, HWND to)
     return r;
 }
 
+BOOL CALLBACK CollectWindow(HWND h, LPARAM out)
+{
+    reinterpret_cast<std::vector<HWND>*>(out)->push_back(h);
+    return TRUE;
+}
+
 class Inspector {
 public:
     Inspector(HWND form, int dpi) : form_(form), dpi_(dpi) {}
@@ -81,13 +87,7 @@ public:
     std::vector<std::wstring> Faults()
     {
         std::vector<HWND> children;
-        ::EnumChildWindows(
-            form_,
-            [](HWND h, LPARAM out) -> BOOL {
-                reinterpret_cast<std::vector<HWND>*>(out)->push_back(h);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&children));
+        ::EnumChildWindows(form_, &CollectWindow, reinterpret_cast<LPARAM>(&children));
         for (HWND h : children) Inspect(h);
         return faults_;
     }
