@@ -1,14 +1,14 @@
 list(APPEND TK_WIN_SOURCES
   win/Application.cpp
   win/Clock.cpp
-  win/Wait.cpp
   win/Dpi.cpp
+  win/ErrorReporter.cpp
   win/FileVersion.cpp
+  win/Gdi.cpp
   win/MessageFilter.cpp
   win/Process.cpp
-  win/ErrorReporter.cpp
-  win/Gdi.cpp
   win/Theme.cpp
+  win/Wait.cpp
   win/Window.cpp
   win/WindowError.cpp
 )

@@ -195,15 +195,19 @@ private:
         }
     }
 
-    // The left edge of the first other control of the window that starts inside `r` (form
-    // coordinates) and overlaps it; r.right when none does.
+    // The left edge of the first other control that starts inside `r` (form coordinates) and
+    // overlaps it: any window beside the bar or beside one of the windows that hold it (the job
+    // panel's list under its bar). r.right when none does.
     int CoveredFrom(HWND bar, const RECT& r) const
     {
         int edge = r.right;
-        for (HWND c = ::GetWindow(form_, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            if (!::IsWindowVisible(c) || c == bar || ::IsChild(c, bar)) continue;
-            const RECT o = RectIn(c, form_);
-            if (o.left > r.left && o.left < edge && o.top < r.bottom && o.bottom > r.top) edge = o.left;
+        for (HWND holder = ::GetParent(bar); holder; holder = holder == form_ ? nullptr : ::GetParent(holder)) {
+            for (HWND c = ::GetWindow(holder, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+                if (!::IsWindowVisible(c) || c == bar || ::IsChild(c, bar)) continue;
+                const RECT o = RectIn(c, form_);
+                if (o.left >= r.left && o.left < edge && o.top < r.bottom && o.bottom > r.top)
+                    edge = std::max<int>(o.left, r.left);
+            }
         }
         return edge;
     }
@@ -366,6 +370,8 @@ int SystemDpiUnderTest()
 
 void ExpectFits(ProgramWindows& w, int dpi)
 {
+    const RECT jobs = RectIn(::GetDlgItem(w.main.Handle(), TFormMain::kJobPanel), w.main.Handle());
+    EXPECT_EQ(jobs.bottom - jobs.top, dpi::Scale(160, dpi)) << dpi << " DPI";
     for (const auto& [name, window] : w.All()) {
         SCOPED_TRACE(std::string(name) + " at " + std::to_string(dpi) + " DPI");
         EXPECT_EQ(window->Dpi(), dpi);
@@ -424,10 +430,11 @@ TEST(Dpi, SizesAreThe96DpiSizesScaled)
     const int frameHeight = outer.bottom - outer.top - main.bottom;
     EXPECT_EQ(main.right, std::max(scaled(784), scaled(800) - frameWidth));
     EXPECT_EQ(main.bottom, std::max(scaled(562), scaled(600) - frameHeight));
-    // The job panel (its bar and list) above the status bar, and the status bar's first panel.
-    HWND jobBar = ::GetDlgItem(w.main.Handle(), TFormMain::kCoolBarJobs);
+    // The job panel (its bar and list) right above the status bar, and the status bar's first panel.
+    const RECT jobs = RectIn(::GetDlgItem(w.main.Handle(), TFormMain::kJobPanel), w.main.Handle());
     HWND status = ::GetDlgItem(w.main.Handle(), TFormMain::kStatusBar);
-    EXPECT_EQ(RectIn(status, w.main.Handle()).top - RectIn(jobBar, w.main.Handle()).top, scaled(160));
+    EXPECT_EQ(jobs.bottom - jobs.top, scaled(160));
+    EXPECT_EQ(RectIn(status, w.main.Handle()).top, jobs.bottom);
     RECT panel{};
     ::SendMessageW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&panel));
     EXPECT_EQ(panel.right, scaled(250));

@@ -2,8 +2,9 @@
 # tools/dpi-run.sh sets before each run (the DPI of a prefix is read when its wineserver starts,
 # so the runs share that prefix one after the other and never touch the other tests' prefix).
 if(TARGET hivekeep)
-  add_executable(dpi_tests win/DpiTest.cpp win/tests.rc ${CMAKE_BINARY_DIR}/src/hivekeep.rc)
-  target_link_libraries(dpi_tests PRIVATE tessarel_win GTest::gtest_main)
+  # Like every Windows test program it writes the program's key, so it runs only under Wine.
+  add_executable(dpi_tests win/DpiTest.cpp win/WineOnlyMain.cpp win/tests.rc ${CMAKE_BINARY_DIR}/src/hivekeep.rc)
+  target_link_libraries(dpi_tests PRIVATE tessarel_all GTest::gtest)
   # For tools/screenshot.sh: works a menu of the running program from outside.
   add_executable(post_command win/PostCommand.cpp)
   target_link_options(post_command PRIVATE -municode)
