@@ -127,14 +127,16 @@ void TFormMain::CreateControls()
 void TFormMain::CreateTrayIcon()
 {
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    // The notification area shows small icons at the screen's DPI.
+    const int size = ::GetSystemMetrics(SM_CXSMICON);
     CoolTrayIconMain = std::make_unique<TTrayIcon>();
     CoolTrayIconMain->SetIcon(static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, 16, 16, LR_SHARED)));
+        ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, LR_SHARED)));
     CoolTrayIconMain->SetHint(L"Tessarel");
     std::vector<HICON> frames;
     for (int i = 0; i < IDI_TRAY_COUNT; ++i) {
         if (HICON frame = static_cast<HICON>(
-                ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, 16, 16, LR_SHARED)))
+                ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, size, size, LR_SHARED)))
             frames.push_back(frame);
     }
     CoolTrayIconMain->SetAnimation(std::move(frames));

@@ -104,16 +104,18 @@ void TFileNameEdit::Create(HWND parent, UINT id, const TBounds& bounds, const st
 
 void TFileNameEdit::SetBounds(const TBounds& bounds)
 {
-    const int field = std::max(bounds.width - kButtonWidth - kGap, 0);
+    const int button = Scale(kButtonWidth);
+    const int gap = Scale(kGap);
+    const int field = std::max(bounds.width - button - gap, 0);
     ::SetWindowPos(Handle(), nullptr, bounds.x, bounds.y, field, bounds.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(button_, nullptr, bounds.x + field + kGap, bounds.y, kButtonWidth, bounds.height,
+    ::SetWindowPos(button_, nullptr, bounds.x + field + gap, bounds.y, button, bounds.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TBounds TFileNameEdit::Bounds() const
 {
     TBounds field = TControl::Bounds();
-    field.width += kGap + kButtonWidth;
+    field.width += Scale(kGap) + Scale(kButtonWidth);
     return field;
 }
 

@@ -58,7 +58,7 @@ private:
 // taken through TControl::Reflect, so the parent is a TWindow or reflects its WM_COMMAND.
 class TFileNameEdit : public TControl {
 public:
-    static constexpr int kButtonWidth = 23;
+    static constexpr int kButtonWidth = 23; // 96-DPI units
     static constexpr int kGap = 2;
 
     // `bounds` covers the field and the button.

@@ -5,14 +5,28 @@
 
 void TPageLayout::Place(TControl& control, int page, const TBounds& units96, theme::TFontRole role)
 {
-    Place(control.Handle(), page, units96, role);
+    Add({&control, control.Handle(), page, units96, role});
 }
 
 void TPageLayout::Place(HWND control, int page, const TBounds& units96, theme::TFontRole role)
 {
-    entries_.push_back({control, page, units96, role});
-    Apply(entries_.back(), window_.Dpi());
-    if (page != kEveryPage && page != page_) ::ShowWindow(control, SW_HIDE);
+    Add({nullptr, control, page, units96, role});
+}
+
+void TPageLayout::Add(const Entry& entry)
+{
+    entries_.push_back(entry);
+    Apply(entry, window_.Dpi());
+    if (entry.page != kEveryPage && entry.page != page_) Show(entry, false);
+}
+
+void TPageLayout::Show(const Entry& entry, bool on)
+{
+    if (entry.wrapper) {
+        entry.wrapper->SetVisible(on);
+    } else {
+        ::ShowWindow(entry.control, on ? SW_SHOWNA : SW_HIDE);
+    }
 }
 
 TLabel& TPageLayout::AddLabel(int page, const TBounds& units96, const std::wstring& text, theme::TFontRole role)
@@ -28,7 +42,7 @@ void TPageLayout::ShowPage(int page)
 {
     page_ = page;
     for (const Entry& e : entries_) {
-        if (e.page != kEveryPage) ::ShowWindow(e.control, e.page == page ? SW_SHOWNA : SW_HIDE);
+        if (e.page != kEveryPage) Show(e, e.page == page);
     }
 }
 
@@ -39,7 +53,15 @@ void TPageLayout::Apply(int dpi) const
 
 void TPageLayout::Apply(const Entry& entry, int dpi)
 {
+    // Through the wrapper where there is one: a control of several windows places and dresses
+    // all of them.
     const TBounds b = dpi::Scale(entry.units96, dpi);
+    HFONT font = theme::Font(entry.role, dpi);
+    if (entry.wrapper) {
+        entry.wrapper->SetBounds(b);
+        entry.wrapper->SetFont(font);
+        return;
+    }
     ::SetWindowPos(entry.control, nullptr, b.x, b.y, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SendMessageW(entry.control, WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(entry.role, dpi)), TRUE);
+    ::SendMessageW(entry.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }

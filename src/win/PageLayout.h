@@ -36,11 +36,14 @@ public:
 
 private:
     struct Entry {
+        TControl* wrapper; // nullptr for a plain window
         HWND control;
         int page;
         TBounds units96;
         theme::TFontRole role;
     };
+    void Add(const Entry& entry);
+    static void Show(const Entry& entry, bool on);
     static void Apply(const Entry& entry, int dpi);
 
     TWindow& window_;
