@@ -24,8 +24,6 @@ enum class TBackupOutcome {
 // between them. -1 when the start fails, 0 without waiting, else the started process's exit code.
 int ShellExecuteAndWait(const std::wstring& Operation, const std::wstring& FileName, const std::wstring& Parameter,
                         const std::wstring& Directory, WORD Show, bool bWait);
-// The same wait with a stop test (see WaitPolicy::stop).
-WaitPolicy MainWaitPolicy(std::function<bool()> stop = {});
 
 // Where tests stand in for the system during a run; empty members mean the real thing.
 struct TBackupSeams {

@@ -19,6 +19,7 @@
 #include "win/ErrorReporter.h"
 #include "win/Paths.h"
 #include "win/Clock.h"
+#include "win/Wait.h"
 #include "win/WinText.h"
 
 #include <shellapi.h>
@@ -39,14 +40,6 @@ void ShowExportFailure(const std::wstring& reason = {})
 }
 
 void ProcessMessages() { TApplication::Instance().ProcessMessages(); }
-
-// Waits for the next message or 20 ms, then handles what has come: a wait for the user that
-// does not keep the processor busy.
-void WaitForUser()
-{
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    ProcessMessages();
-}
 
 TRunStamp StampOf(const TLocalTime& t) { return {t.Date.Year, t.Date.Month, t.Date.Day, t.Hour, t.Minute}; }
 
@@ -69,15 +62,10 @@ private:
 
 } // namespace
 
-WaitPolicy MainWaitPolicy(std::function<bool()> stop)
-{
-    return WaitPolicy{20, [] { ProcessMessages(); }, std::move(stop)};
-}
-
 int ShellExecuteAndWait(const std::wstring& Operation, const std::wstring& FileName, const std::wstring& Parameter,
                         const std::wstring& Directory, WORD Show, bool bWait)
 {
-    return ShellExecuteAndWait(Operation, FileName, Parameter, Directory, Show, bWait, MainWaitPolicy());
+    return ShellExecuteAndWait(Operation, FileName, Parameter, Directory, Show, bWait, ModalWaitPolicy());
 }
 
 bool TBackupRun::IsWow64() const
@@ -106,7 +94,7 @@ bool TBackupRun::ExportKey(const std::wstring& file, const std::wstring& key, bo
         return true;
     }
     const std::wstring program = IsWow64() ? host_.ProgramPath() + L"hivekeep64.exe" : L"regedit.exe";
-    const WaitPolicy wait = MainWaitPolicy(stoppable ? std::function<bool()>([this] { return Stopped(); }) : nullptr);
+    const WaitPolicy wait = ModalWaitPolicy(stoppable ? std::function<bool()>([this] { return Stopped(); }) : nullptr);
     const int result = Seams.startEditor ? Seams.startEditor(program, parameter, SW_HIDE, wait)
                                          : ::ShellExecuteAndWait(L"open", program, parameter, L"", SW_HIDE, true, wait);
     // Success shows only in the file; a stopped wait has ended the editor.
@@ -153,11 +141,9 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         }
     } else {
         progress.ShowConfirmation();
-        while (progress.Tag == 0) {
-            // Quitting the program answers the question with "no".
-            if (TApplication::Instance().Terminated()) progress.Tag = 1;
-            else WaitForUser();
-        }
+        // Quitting the program answers the question with "no".
+        if (WaitUntil([&progress] { return progress.Tag != 0; }) == TWaitEnd::Terminating && progress.Tag == 0)
+            progress.Tag = 1;
         if (progress.CheckBoxConfirmExecution.Checked()) {
             try {
                 TRegistry reg;

@@ -19,7 +19,8 @@ void TFixedForm::CreateForm(const wchar_t* className, HWND owner, const FormOpti
                  theme::Brush(theme::kWhite));
     // The size follows from the DPI the window got.
     SetClientSize(Scale(options.clientWidth), Scale(options.clientHeight));
-    if (options.logo) logo_ = static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0));
+    if (options.logo)
+        logo_.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0)));
     ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(theme::Font(theme::TFontRole::Regular, Dpi())), FALSE);
     SetKeyPreview(true);
     SetDialogKeys(true);
@@ -112,11 +113,11 @@ void TFixedForm::Paint()
     ::FillRect(dc, &page, theme::Brush(theme::kWhite));
     const RECT bar = BarRect();
     ::FillRect(dc, &bar, theme::Brush(theme::kLightCream));
-    if (logo_) {
+    if (HBITMAP logo = logo_.get()) {
         HDC mem = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(mem, logo_);
+        HGDIOBJ old = ::SelectObject(mem, logo);
         BITMAP info{};
-        ::GetObjectW(logo_, sizeof(info), &info);
+        ::GetObjectW(logo, sizeof(info), &info);
         if (Dpi() == dpi::kBase) {
             ::BitBlt(dc, 0, 0, kLogoWidth, kLogoHeight, mem, 0, 0, SRCCOPY);
         } else {
@@ -137,6 +138,8 @@ void TFixedForm::Paint()
 
 LRESULT TFixedForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // Controls given colours of their own (SetColours) first, edits included.
+    if (auto coloured = ControlColourMessage(msg, wParam, lParam)) return *coloured;
     switch (msg) {
     case WM_PAINT:
         Paint();

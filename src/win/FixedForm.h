@@ -7,6 +7,7 @@
 // through the page layout `Pages`, which also shows one page of controls at a time.
 #include "win/Controls.h"
 #include "win/PageLayout.h"
+#include "win/Gdi.h"
 #include "win/Window.h"
 
 #include <string>
@@ -82,9 +83,10 @@ protected:
     void DpiChanged(int oldDpi) override;
 
     TPageLayout Pages{*this};
+    HBITMAP LogoBitmap() const noexcept { return logo_.get(); }
 
 private:
     void Paint();
     FormOptions options_;
-    HBITMAP logo_ = nullptr; // resource bitmap, owned by the module
+    UniqueGdi<HBITMAP> logo_; // a copy of the resource bitmap: freed with the window object
 };

@@ -266,3 +266,21 @@ TEST(Shell, KeyboardTabOrderAndMenuShortcuts)
     EXPECT_TRUE(application.Terminated());
     ProgramUnderTest::ResetProgramKey();
 }
+
+// The about window's logo is a copy of the program's bitmap resource: it goes with the window.
+TEST(Shell, TheLogoBitmapIsFreedWithItsWindow)
+{
+    struct ExposedInfo : TFormInfo {
+        using TFixedForm::LogoBitmap;
+    };
+    TApplication application;
+    HBITMAP logo = nullptr;
+    {
+        ExposedInfo info;
+        info.Create(nullptr);
+        logo = info.LogoBitmap();
+        ASSERT_NE(logo, nullptr) << "the test program carries the program's artwork";
+        EXPECT_EQ(::GetObjectType(logo), static_cast<DWORD>(OBJ_BITMAP));
+    }
+    EXPECT_EQ(::GetObjectType(logo), 0u) << "the logo bitmap outlived its window";
+}

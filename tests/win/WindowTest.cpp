@@ -9,6 +9,8 @@
 #include "common/Text.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
+#include "win/FixedForm.h"
+#include "win/Theme.h"
 #include "win/WinText.h"
 #include "win/Window.h"
 #include "win/WindowError.h"
@@ -265,4 +267,56 @@ TEST(Window, RegisteredMessagesReachTheirHandlers)
     // Another registered message goes to the default handling.
     EXPECT_EQ(::SendMessageW(window.Handle(), ::RegisterWindowMessageW(L"Tessarel.Test.Other"), 3, 4), 0);
     EXPECT_EQ(seen.size(), 1u);
+}
+
+namespace {
+// A fixed-size window with an edit on its page and a label on its bottom bar.
+class ColouredForm : public TFixedForm {
+public:
+    ColouredForm()
+    {
+        CreateForm(L"TessarelColouredForm", nullptr);
+        const RECT page = PageRect();
+        const RECT bar = BarRect();
+        edit.Create(Handle(), 10, {page.left + 10, page.top + 10, 120, 21}, L"rot auf gelb");
+        label.Create(Handle(), 11, {bar.left + 10, bar.top + 10, 120, 16}, L"unten");
+    }
+    TEdit edit;
+    TLabel label;
+};
+
+// What the form answers for a control's colour question, and the colours it set in the DC.
+struct Answer {
+    HBRUSH brush;
+    COLORREF text, back;
+};
+Answer AskColour(HWND form, UINT msg, HWND control)
+{
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(form, msg, reinterpret_cast<WPARAM>(dc),
+                                                               reinterpret_cast<LPARAM>(control)));
+    const Answer answer{brush, ::GetTextColor(dc), ::GetBkColor(dc)};
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return answer;
+}
+} // namespace
+
+// Controls on fixed-size windows take the colours they were given, edits included; the others the
+// colour of the area they stand on.
+TEST(FixedForm, ControlColoursOnThePageAndTheBar)
+{
+    TApplication application;
+    {
+        ColouredForm form;
+        const COLORREF red = RGB(200, 0, 0), yellow = RGB(255, 255, 0);
+        form.edit.SetColours(red, yellow);
+        const Answer edit = AskColour(form.Handle(), WM_CTLCOLOREDIT, form.edit.Handle());
+        EXPECT_NE(edit.brush, nullptr);
+        EXPECT_EQ(edit.text, red);
+        EXPECT_EQ(edit.back, yellow);
+        const Answer label = AskColour(form.Handle(), WM_CTLCOLORSTATIC, form.label.Handle());
+        EXPECT_EQ(label.brush, theme::Brush(theme::kLightCream)) << "a label on the bottom bar";
+    }
 }
