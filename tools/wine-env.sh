@@ -98,10 +98,30 @@ set_dpi() {
   exec 9>&-
 }
 
+# Runs a Windows program and passes its output on once it has ended. Should the prefix's server
+# have gone meanwhile (ended from outside), the program starts a new one, and that daemon and the
+# services it starts inherit the program's output: then they keep these files open, not the
+# caller's pipe, for which CTest would wait until the test's time-out.
+run_program() {
+  local out err child rc
+  out=$(mktemp "$state/out.XXXXXX")
+  err=$(mktemp "$state/err.XXXXXX")
+  "$WINE64" "$@" >"$out" 2>"$err" 9>&- &
+  child=$!
+  trap 'kill "$child" 2>/dev/null; wait "$child" 2>/dev/null; cat "$out"; cat "$err" >&2; rm -f "$out" "$err"; exit 143' TERM INT
+  rc=0
+  wait "$child" || rc=$?
+  trap - TERM INT
+  cat "$out"
+  cat "$err" >&2
+  rm -f "$out" "$err"
+  return "$rc"
+}
+
 case "$cmd" in
   ensure) ensure ;;
   dpi)    set_dpi "${1:?dpi}" ;;
-  exec)   ensure; exec "$WINE64" "$@" ;;
+  exec)   ensure; run_program "$@"; exit $? ;;
   shell)  ensure; exec "$@" ;;
   stop)
     for prefix in "$WINEPREFIX" "$build"/wineprefix*; do
