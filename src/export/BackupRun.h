@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,8 +64,10 @@ public:
 
     // Runs the job and tells how it ended. AutoMode true (started by the user) never asks for
     // confirmation. Failures the user must know of are shown; unexpected ones pass on after the
-    // final steps.
+    // final steps. A failure of the final steps themselves (the job's next run cannot be
+    // computed, say) leaves the outcome standing and is kept in ScheduleFailure for the caller.
     TBackupOutcome Run(const std::wstring& BackupName, bool AutoMode);
+    std::exception_ptr ScheduleFailure() const { return scheduleFailure_; }
     // A 32-bit program on 64-bit Windows: the exports go through the 64-bit launcher.
     bool IsWow64() const;
 
@@ -78,6 +81,7 @@ private:
 
     TBackupHost& host_;
     TFormProgress* progress_ = nullptr;
+    std::exception_ptr scheduleFailure_;
 };
 
 // The command line "hivekeep.exe /run <job name>" runs that job once without showing the main
@@ -89,6 +93,7 @@ enum TRunOnceStatus : int {
     kRunOnceNoJob = 3,       // no such job (or it has no Keys subkey)
     kRunOnceCancelled = 4,   // stopped by the user
     kRunOnceUsage = 5,       // "/run" without exactly one job name
+    kRunOnceNotScheduled = 7, // the target holds the new export, but the job's next run could not be computed
 };
 
 struct TRunOnceRequest {

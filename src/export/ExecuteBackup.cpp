@@ -107,6 +107,7 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
     progress_->Tag = 0;
     if (!TJobStore().KeyPaths(BackupName)) return TBackupOutcome::NotRun;
 
+    scheduleFailure_ = nullptr;
     std::size_t keyCount = 0;
     TBackupOutcome outcome = TBackupOutcome::Failed;
     try {
@@ -121,7 +122,13 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
         }
         throw;
     }
-    Finish(BackupName, keyCount);
+    try {
+        Finish(BackupName, keyCount);
+    } catch (...) {
+        // The run itself is over and its outcome stands (the target holds what the outcome
+        // says); the job's next run could not be computed, which the caller reports besides it.
+        scheduleFailure_ = std::current_exception();
+    }
     return outcome;
 }
 
@@ -178,7 +185,9 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     if (keys.size() == 1) {
         progress.LabelProgressTotal.SetText(keys[0]);
         ProcessMessages();
-        ExportKey(newFile, keys[0], false, reported);
+        // "Abbrechen" ends a hung editor here too: else its run, and every run after it, would
+        // wait for ever. What it wrote beside the target goes; the old target stays.
+        if (Stopped() || !ExportKey(newFile, keys[0], true, reported)) return TBackupOutcome::Cancelled;
     } else {
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (Stopped()) return TBackupOutcome::Cancelled;

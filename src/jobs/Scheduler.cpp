@@ -133,10 +133,13 @@ TRecoverAnswer TScheduler::AskRecover(const std::wstring& BackupName)
 
 void TScheduler::ExecuteBackup(const std::wstring& BackupName, bool AutoMode)
 {
-    if (Seams.executeBackup)
+    if (Seams.executeBackup) {
         Seams.executeBackup(BackupName, AutoMode);
-    else
-        backup_.Run(BackupName, AutoMode);
+        return;
+    }
+    backup_.Run(BackupName, AutoMode);
+    // Reported by the caller, the tick once while it persists.
+    if (const std::exception_ptr failure = backup_.ScheduleFailure()) std::rethrow_exception(failure);
 }
 
 void TScheduler::ExecuteNow(const std::vector<std::wstring>& names)

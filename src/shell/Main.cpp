@@ -65,7 +65,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (runOnce.wanted) {
         int status = kRunOnceFailed;
         try {
-            status = RunOnceStatus(main.Backup.Run(*runOnce.jobName, true));
+            const TBackupOutcome outcome = main.Backup.Run(*runOnce.jobName, true);
+            status = RunOnceStatus(outcome);
+            if (const std::exception_ptr failure = main.Backup.ScheduleFailure()) {
+                ReportException(failure); // standard error: the backup itself is as the status says
+                if (outcome == TBackupOutcome::Done) status = kRunOnceNotScheduled;
+            }
         } catch (...) {
             ReportException(std::current_exception());
         }

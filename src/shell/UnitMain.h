@@ -112,7 +112,7 @@ public:
     void GetJobs() { JobPanel.GetJobs(); }
     TDateTime GetBackupDate(const std::wstring& BackupName) { return Schedules.GetBackupDate(BackupName); }
     std::wstring SetMinutesText(const std::wstring& BackupName) { return Schedules.SetMinutesText(BackupName); }
-    void ExecuteBackup(const std::wstring& BackupName, bool AutoMode) { Backup.Run(BackupName, AutoMode); }
+    void ExecuteBackup(const std::wstring& BackupName, bool AutoMode) { Scheduler.ExecuteBackup(BackupName, AutoMode); }
     bool IsWow64() const { return Backup.IsWow64(); }
     void StartTimerBackup() { Scheduler.StartTimerBackup(); }
     bool TrayAnimating() const;

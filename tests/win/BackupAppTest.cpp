@@ -129,7 +129,18 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     EXPECT_EQ(RunOnceProcess(L"/run Keiner").Wait(), 1);
     EXPECT_EQ(ReadAll(target), kOld);
 
+    // A schedule value that fails after the export: the status tells that the backup was written
+    // (and that the next run could not be computed), the error goes to standard error.
+    WriteAll(target, kOld);
+    WriteJob(L"Zeitlos", {target, {Key(L"A")}});
+    SetProgramDword(JobSub(L"Zeitlos"), L"TimeEnabled", 1);
+    SetProgramText(JobSub(L"Zeitlos"), L"Time", L"25:99");
+    EXPECT_EQ(RunOnceProcess(L"/run Zeitlos").Wait(), 7);
+    EXPECT_NE(ReadAll(target), kOld);
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"demo.reg"});
+
     // One copy per logon: while the program runs, a run from the command line does nothing.
+    WriteAll(target, kOld);
     ProgramUnderTest program;
     WriteJob(L"Demo", {target, {Key(L"A"), Key(L"B")}});
     const auto first = program.Start();

@@ -422,8 +422,6 @@ TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
     for (const wchar_t* sub : {L"A", L"B"}) keys.SetText(L"x", sub, REG_SZ, sub);
     const Bytes old = Utf16File(L"alt");
     const std::wstring target = folder / L"slow.reg";
-    WriteAll(target, old);
-    WriteJob(L"Slow", {target, {Key(L"A"), Key(L"B")}});
     SetProgramDword(L"", L"WindowState", 2);
     const std::wstring pidFile = folder / L"pids.txt";
     editor = [&](const std::wstring&, const std::wstring& parameter, WORD show, const WaitPolicy& wait) {
@@ -444,34 +442,43 @@ TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
         }
         return ids;
     };
-    // Click once both the stand-in and its child are running.
-    std::function<void()> clickWhenBothRun;
-    std::unique_ptr<Later> poll;
-    clickWhenBothRun = [&] {
-        if (pids().size() >= 2) {
-            progress.ButtonCancel.Click();
-            return;
-        }
+    // A hung editor of a job with one key (whose export goes straight beside the target) is ended
+    // as well as one of a job with several keys.
+    for (const auto& jobKeys : std::vector<std::vector<std::wstring>>{{Key(L"A")}, {Key(L"A"), Key(L"B")}}) {
+        SCOPED_TRACE(jobKeys.size());
+        WriteAll(target, old);
+        WriteJob(L"Slow", {target, jobKeys});
+        ::DeleteFileW(pidFile.c_str());
+        starts.clear();
+        // Click once both the stand-in and its child are running.
+        std::function<void()> clickWhenBothRun;
+        std::unique_ptr<Later> poll;
+        clickWhenBothRun = [&] {
+            if (pids().size() >= 2) {
+                progress.ButtonCancel.Click();
+                return;
+            }
+            poll = std::make_unique<Later>(50, clickWhenBothRun);
+        };
         poll = std::make_unique<Later>(50, clickWhenBothRun);
-    };
-    poll = std::make_unique<Later>(50, clickWhenBothRun);
 
-    const ULONGLONG begin = ::GetTickCount64();
-    EXPECT_EQ(main.Backup.Run(L"Slow", true), TBackupOutcome::Cancelled);
-    EXPECT_LT(::GetTickCount64() - begin, 20000u) << "the stand-in waits a minute unless it is ended";
-    EXPECT_EQ(starts.size(), 1u);
-    const auto ids = pids();
-    ASSERT_EQ(ids.size(), 2u);
-    for (DWORD id : ids) {
-        UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
-        EXPECT_TRUE(!process || ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) << "process " << id << " still runs";
+        const ULONGLONG begin = ::GetTickCount64();
+        EXPECT_EQ(main.Backup.Run(L"Slow", true), TBackupOutcome::Cancelled);
+        EXPECT_LT(::GetTickCount64() - begin, 20000u) << "the stand-in waits a minute unless it is ended";
+        EXPECT_EQ(starts.size(), 1u);
+        const auto ids = pids();
+        ASSERT_EQ(ids.size(), 2u);
+        for (DWORD id : ids) {
+            UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
+            EXPECT_TRUE(!process || ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) << "process " << id << " still runs";
+        }
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_TRUE(boxes.empty());
+        std::vector<std::wstring> names = folder.Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"pids.txt", L"slow.reg"}));
+        ExpectIdleAfterRun();
     }
-    EXPECT_EQ(ReadAll(target), old);
-    EXPECT_TRUE(boxes.empty());
-    std::vector<std::wstring> names = folder.Names();
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"pids.txt", L"slow.reg"}));
-    ExpectIdleAfterRun();
 }
 
 // On 64-bit Windows the 32-bit program starts the launcher from its own folder with the same
