@@ -234,12 +234,14 @@ void TFormMain::FormCreate()
         ReportException(std::current_exception());
     }
 
-    AutoUpdate = TSettingsStore::AutoUpdate();
+    // A run of one job reads only what the run needs.
+    if (!runOnce_) AutoUpdate = TSettingsStore::AutoUpdate();
     // A run of one job from the command line is no copy for a second start to wake, and shows
     // no tray icon that would bring up its hidden window.
     if (!runOnce_) TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));
 
-    for (const auto& entry : TSettingsStore::History()) FlatComboBoxAddress.Add(entry);
+    if (!runOnce_)
+        for (const auto& entry : TSettingsStore::History()) FlatComboBoxAddress.Add(entry);
 
     if (!runOnce_) CoolTrayIconMain->SetVisible(true);
 }

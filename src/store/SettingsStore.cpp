@@ -1,30 +1,59 @@
 #include "store/SettingsStore.h"
 
+#include "common/Text.h"
 #include "registry/RegistryEx.h"
 #include "store/RegistryNames.h"
+#include "win/ErrorReporter.h"
 #include "win/WinText.h"
+
+#include <set>
 
 namespace {
 // Writers open the program key with creation; should that fail, the write that follows raises
 // the accessor's error.
 void OpenForWriting(TRegistry& reg) { reg.OpenKey(regnames::kProgramKey, true); }
 
+// A setting that cannot be read (of another registry type, say) must not end the program or a
+// run: it is reported once per start, and its default applies.
+void ReportBrokenSetting(const std::wstring& name, const ERegistryException& error)
+{
+    static std::set<std::wstring> reported;
+    if (!reported.insert(name).second) return;
+    ReportException(std::make_exception_ptr(Exception(
+        FormatText(FormatText(u"Die Einstellung „%n“ kann nicht gelesen werden (%e). Es gilt ihr Standardwert.", u"%n",
+                              ToU16(name)),
+                   u"%e", error.Message()))));
+}
+
+// Reads an optional value of the open key; nothing when it is absent or broken (reported).
+template <typename T, typename Read>
+std::optional<T> ReadIfPresent(const TRegistry& reg, const std::wstring& name, Read read)
+{
+    if (!reg.ValueExists(name)) return std::nullopt;
+    try {
+        return read(reg, name);
+    } catch (const ERegistryException& e) {
+        ReportBrokenSetting(name, e);
+        return std::nullopt;
+    }
+}
+
 template <typename T, typename Read>
 std::optional<T> ReadOptional(const wchar_t* name, Read read)
 {
     TRegistry reg;
-    if (!reg.OpenKeyReadOnly(regnames::kProgramKey) || !reg.ValueExists(name)) return std::nullopt;
-    return read(reg, name);
+    if (!reg.OpenKeyReadOnly(regnames::kProgramKey)) return std::nullopt;
+    return ReadIfPresent<T>(reg, name, [&read](const TRegistry& r, const std::wstring& n) { return read(r, n.c_str()); });
 }
 
 bool ReadBoolOr(const wchar_t* name, bool fallback)
 {
-    return ReadOptional<bool>(name, [](TRegistry& r, const wchar_t* n) { return r.ReadBool(n); }).value_or(fallback);
+    return ReadOptional<bool>(name, [](const TRegistry& r, const wchar_t* n) { return r.ReadBool(n); }).value_or(fallback);
 }
 
 int ReadIntOr(const wchar_t* name, int fallback)
 {
-    return ReadOptional<int>(name, [](TRegistry& r, const wchar_t* n) { return r.ReadInteger(n); }).value_or(fallback);
+    return ReadOptional<int>(name, [](const TRegistry& r, const wchar_t* n) { return r.ReadInteger(n); }).value_or(fallback);
 }
 
 void WriteBool(const wchar_t* name, bool value)
@@ -57,14 +86,14 @@ void TSettingsStore::SetDefaultMode(int value) { WriteInt(regnames::kDefaultMode
 
 std::optional<std::int32_t> TSettingsStore::Handle()
 {
-    return ReadOptional<std::int32_t>(regnames::kHandle, [](TRegistry& r, const wchar_t* n) { return r.ReadInteger(n); });
+    return ReadOptional<std::int32_t>(regnames::kHandle, [](const TRegistry& r, const wchar_t* n) { return r.ReadInteger(n); });
 }
 
 void TSettingsStore::SetHandle(std::int32_t value) { WriteInt(regnames::kHandle, value); }
 
 std::optional<std::wstring> TSettingsStore::LastKey()
 {
-    return ReadOptional<std::wstring>(regnames::kLastKey, [](TRegistry& r, const wchar_t* n) { return r.ReadString(n); });
+    return ReadOptional<std::wstring>(regnames::kLastKey, [](const TRegistry& r, const wchar_t* n) { return r.ReadString(n); });
 }
 
 void TSettingsStore::SetLastKey(const std::wstring& value)
@@ -80,10 +109,10 @@ StoredWindowSettings TSettingsStore::WindowSettings()
     TRegistry reg;
     if (!reg.OpenKeyReadOnly(regnames::kProgramKey)) return s;
     auto boolean = [&](const wchar_t* name, std::optional<bool>& out) {
-        if (reg.ValueExists(name)) out = reg.ReadBool(name);
+        out = ReadIfPresent<bool>(reg, name, [](const TRegistry& r, const std::wstring& n) { return r.ReadBool(n); });
     };
     auto integer = [&](const wchar_t* name, std::optional<int>& out) {
-        if (reg.ValueExists(name)) out = reg.ReadInteger(name);
+        out = ReadIfPresent<int>(reg, name, [](const TRegistry& r, const std::wstring& n) { return r.ReadInteger(n); });
     };
     boolean(regnames::kSavePosition, s.SavePosition);
     boolean(regnames::kMaximized, s.Maximized);
@@ -112,9 +141,11 @@ std::vector<std::wstring> TSettingsStore::History()
     std::vector<std::wstring> list;
     if (!reg.OpenKeyReadOnly(regnames::kHistoryKey)) return list;
     for (const auto& entry : LoadHistory([&](const std::u16string& name) -> std::optional<std::u16string> {
-             const std::wstring n = ToWide(name);
-             if (!reg.ValueExists(n)) return std::nullopt;
-             return ToU16(reg.ReadString(n));
+             const auto text = ReadIfPresent<std::wstring>(reg, ToWide(name), [](const TRegistry& r, const std::wstring& n) {
+                 return r.ReadString(n);
+             });
+             if (!text) return std::nullopt;
+             return ToU16(*text);
          }))
         list.push_back(ToWide(entry));
     return list;

@@ -108,6 +108,8 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     const std::wstring target = folder / L"demo.reg";
     WriteJob(L"Demo", {target, {Key(L"A"), Key(L"B")}});
 
+    // A broken setting that a run does not use does not fail it.
+    SetProgramText(L"", L"AutoUpdate", L"ja");
     EXPECT_EQ(RunOnceProcess(L"/run Demo").Wait(), 0);
     const Bytes merged = ReadAll(target);
     const Bytes header = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[");

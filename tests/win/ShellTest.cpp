@@ -2,6 +2,8 @@
 // locale, the program settings' defaults and the start-up reads of the main window.
 #include "ProgramUnderTest.h"
 #include "common/Exception.h"
+#include "win/WinText.h"
+#include "common/Text.h"
 #include "settings/UnitInfo.h"
 #include "shell/Clock.h"
 #include "store/SettingsStore.h"
@@ -69,9 +71,6 @@ TEST(Shell, SettingsDefaultsWhenAbsentAndStoredValuesOtherwise)
     EXPECT_EQ(TSettingsStore::WindowState(), 7);
     EXPECT_EQ(TSettingsStore::LastKey().value_or(L""), L"HKEY_USERS\\.DEFAULT");
 
-    // A Boolean stored as text is the accessor's error, not a silent default.
-    SetProgramText(L"", L"MinimizeToTray", L"1");
-    EXPECT_THROW(TSettingsStore::MinimizeToTray(), Exception);
     ProgramUnderTest::ResetProgramKey();
 }
 
@@ -283,4 +282,43 @@ TEST(Shell, TheLogoBitmapIsFreedWithItsWindow)
         EXPECT_EQ(::GetObjectType(logo), static_cast<DWORD>(OBJ_BITMAP));
     }
     EXPECT_EQ(::GetObjectType(logo), 0u) << "the logo bitmap outlived its window";
+}
+
+// A setting of the wrong type neither ends the start nor a run: it is reported once (the user
+// must know that the setting is not in force), its default applies, and the program runs on.
+TEST(Shell, BrokenSettingsAreReportedOnceAndTheirDefaultsApply)
+{
+    ProgramUnderTest::ResetProgramKey();
+    std::vector<std::wstring> reports;
+    SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        reports.push_back(text);
+        return IDOK;
+    });
+    SetProgramText(L"", L"AutoUpdate", L"0");
+    SetProgramText(L"", L"MinimizeToTray", L"1");
+    SetProgramDword(L"", L"SavePosition", 1);
+    SetProgramText(L"", L"Maximized", L"nein");
+    SetProgramDword(L"History", L"0", 7);
+    SetProgramText(L"History", L"1", L"HKEY_USERS");
+    {
+        MainWindowInProcess w;
+        EXPECT_TRUE(w.main.AutoUpdate);
+        EXPECT_TRUE(::IsWindowVisible(w.main.Handle())) << "MinimizeToTray as text: the window shows";
+        EXPECT_EQ(w.main.AddressHistory(), std::vector<std::wstring>{L"HKEY_USERS"});
+        EXPECT_EQ(ProgramDword(L"", L"Handle"), static_cast<DWORD>(reinterpret_cast<UINT_PTR>(w.main.Handle())));
+    }
+    ASSERT_EQ(reports.size(), 4u);
+    for (const wchar_t* name : {L"AutoUpdate", L"MinimizeToTray", L"Maximized", L"0"}) {
+        const std::wstring quoted = std::wstring(L"„") + name + L"“";
+        EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                                [&](const std::wstring& r) { return r.find(quoted) != std::wstring::npos; }),
+                  1)
+            << Utf16ToUtf8(ToU16(name));
+    }
+    EXPECT_NE(reports[0].find(L"Es gilt ihr Standardwert."), std::wstring::npos);
+    // Read again (a second window, a run): not reported again.
+    EXPECT_FALSE(TSettingsStore::MinimizeToTray());
+    EXPECT_EQ(reports.size(), 4u);
+    SetMessageBoxHook({});
+    ProgramUnderTest::ResetProgramKey();
 }
