@@ -59,3 +59,14 @@ std::optional<bool> ProgressVisibility(std::optional<int> windowState, bool main
     default: return std::nullopt;
     }
 }
+
+bool IsFullPath(std::u16string_view path)
+{
+    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    if (path.size() >= 3 && letter(path[0]) && path[1] == u':' && separator(path[2])) return true;
+    // \\server\share\...: a server name and a share name, neither empty.
+    if (path.size() < 5 || !separator(path[0]) || !separator(path[1])) return false;
+    const std::size_t share = path.find_first_of(u"\\/", 2);
+    return share != std::u16string_view::npos && share > 2 && share + 1 < path.size() && !separator(path[share + 1]);
+}

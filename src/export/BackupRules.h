@@ -28,6 +28,10 @@ std::u16string TempExportFileName(std::size_t index);
 // that a failed, cancelled or killed run leaves the previous backup in place.
 std::u16string NewExportPath(std::u16string_view target);
 
+// A path that names its drive ("c:\\...") or network share ("\\\\server\\share\\..."): only such a
+// target means the same file whatever the program's current folder is.
+bool IsFullPath(std::u16string_view path);
+
 // The folder part of a path (without its trailing delimiter); empty when there is none.
 std::u16string FolderOf(std::u16string_view path);
 

@@ -168,6 +168,12 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     host_.SetTrayAnimation(true);
 
     std::wstring target = store.SaveTo(BackupName);
+    // A relative target would land in whatever the current folder is (another under "/run" than
+    // at logon): refused before anything is touched.
+    if (!IsFullPath(ToU16(target)))
+        throw Exception(FormatText(u"Das Sicherungsziel „%s“ ist kein vollständiger Pfad mit Laufwerk oder Netzwerkfreigabe. "
+                                   u"Die Sicherung wurde nicht durchgeführt.",
+                                   u"%s", ToU16(target)));
     if (store.AddDate(BackupName)) target = ToWide(AddDateTarget(ToU16(target), StampOf(ClockNow())));
     const std::wstring folder = ToWide(FolderOf(ToU16(target)));
     if (!folder.empty() && !ForceDirectories(folder))

@@ -1,6 +1,8 @@
 #pragma once
 // The schedule values of a job record without Windows: which values there are, how a reader of
 // one job key answers, and the snapshot the schedule computations work on.
+#include "common/Exception.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -44,7 +46,18 @@ struct TJobSchedule {
     std::optional<std::u16string> MonthDays; // read when DayRestriction is 1
 };
 
+// The interval of a job in minutes, as the wizard offers it.
+inline constexpr std::int32_t kMinIntervall = 5;
+inline constexpr std::int32_t kMaxIntervall = 300;
+
+// A job whose interval lies outside kMinIntervall..kMaxIntervall.
+class EIntervall : public Exception {
+public:
+    explicit EIntervall(std::int32_t intervall);
+};
+
 // Reads the values `use` needs in the order the computation meets them. Defaults are applied by
-// the computations, not here; failures of the reader pass through.
+// the computations, not here; failures of the reader pass through, and an interval outside
+// kMinIntervall..kMaxIntervall raises EIntervall.
 TJobSchedule ReadJobSchedule(TJobValueReader& reader, TScheduleUse use);
 

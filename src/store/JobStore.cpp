@@ -3,9 +3,12 @@
 #include "common/Text.h"
 #include "registry/RegistryEx.h"
 #include "store/RegistryNames.h"
+#include "win/Paths.h"
 #include "win/WinText.h"
 
 #include <windows.h>
+
+#include <cmath>
 
 namespace job = regnames::job;
 
@@ -147,7 +150,11 @@ std::optional<std::int32_t> ReadIntegerIfPresent(const TRegistry& reg, const wch
 
 std::optional<TDateTime> ReadDateTimeIfPresent(const TRegistry& reg, const wchar_t* name)
 {
-    return ReadIfPresent(reg, name, [&] { return reg.ReadDateTime(name); });
+    // A date that is no finite number (NaN from outside) counts as absent: the next run writes a
+    // proper one, and missed runs are noticed again.
+    const std::optional<TDateTime> value = ReadIfPresent(reg, name, [&] { return reg.ReadDateTime(name); });
+    if (value && !std::isfinite(*value)) return std::nullopt;
+    return value;
 }
 
 std::wstring TJobStore::Title(const std::wstring& BackupName) const
@@ -157,7 +164,12 @@ std::wstring TJobStore::Title(const std::wstring& BackupName) const
 
 std::wstring TJobStore::SaveTo(const std::wstring& BackupName) const
 {
-    return ReadJobKey(JobKey(BackupName), [](TRegistry& reg) { return reg.ReadString(job::kSaveTo); });
+    return ReadJobKey(JobKey(BackupName), [](TRegistry& reg) {
+        std::wstring path = reg.ReadString(job::kSaveTo);
+        // Stored with variables ("%SystemDrive%\\out\\a.reg"): they stand for their values.
+        if (reg.ValueExists(job::kSaveTo) && reg.GetDataType(job::kSaveTo) == rdExpandString) path = ExpandEnvironment(path);
+        return path;
+    });
 }
 
 std::int32_t TJobStore::Mode(const std::wstring& BackupName) const
@@ -185,8 +197,7 @@ std::optional<std::int32_t> TJobStore::Recover(const std::wstring& BackupName) c
 
 std::optional<TDateTime> TJobStore::NextBackup(const std::wstring& BackupName) const
 {
-    return ReadOptional<TDateTime>(JobKey(BackupName), job::kNextBackup,
-                                   [](TRegistry& reg, const wchar_t* name) { return reg.ReadDateTime(name); });
+    return ReadJobKey(JobKey(BackupName), [](TRegistry& reg) { return ReadDateTimeIfPresent(reg, job::kNextBackup); });
 }
 
 std::optional<std::vector<std::wstring>> TJobStore::KeyPaths(const std::wstring& BackupName) const

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 std::wstring ProgramFile()
@@ -51,4 +52,18 @@ void OpenHelpFile()
 {
     const std::wstring file = ProgramFolder() + L"hilfe.pdf";
     ::ShellExecuteW(nullptr, L"open", file.c_str(), L"", L"", SW_SHOW);
+}
+
+std::wstring ExpandEnvironment(const std::wstring& text)
+{
+    std::wstring expanded(std::max<std::size_t>(text.size() * 2, 64), L'\0');
+    for (;;) {
+        const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+        if (needed == 0) return text;
+        if (needed <= expanded.size()) {
+            expanded.resize(needed - 1);
+            return expanded;
+        }
+        expanded.resize(needed);
+    }
 }

@@ -13,3 +13,5 @@ bool ForceDirectories(const std::wstring& path);
 // Opens "hilfe.pdf" from the program folder with the shell. A failure is not reported: a
 // missing help file must not disturb the user's work.
 void OpenHelpFile();
+// The text with its %variables% replaced by their values (unknown ones stay as they are).
+std::wstring ExpandEnvironment(const std::wstring& text);

@@ -57,3 +57,18 @@ TEST(BackupRules, ProgressVisibilityFollowsWindowState)
         EXPECT_EQ(ProgressVisibility(c.state, c.mainVisible), c.shown)
             << (c.state ? std::to_string(*c.state) : "absent") << (c.mainVisible ? ", main visible" : ", main hidden");
 }
+
+TEST(BackupRules, OnlyPathsWithADriveOrAShareAreFullPaths)
+{
+    struct Case {
+        std::u16string_view path;
+        bool full;
+    };
+    const Case cases[] = {
+        {u"C:\\Sicherung\\a.reg", true}, {u"z:/out/a.reg", true},     {u"\\\\server\\share\\a.reg", true},
+        {u"a.reg", false},                 {u"Sicherung\\a.reg", false}, {u"C:a.reg", false},
+        {u"\\a.reg", false},               {u"\\\\server", false},       {u"\\\\server\\", false},
+        {u"\\\\\\share\\a.reg", false},      {u"", false},                 {u"1:\\a.reg", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsFullPath(c.path), c.full) << Utf16ToUtf8(c.path);
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <variant>
@@ -254,6 +255,29 @@ TEST(JobValues, RequiredOrWrongTypedValuesRaiseTheAccessorsErrorOnlyWhereRead)
             EXPECT_NO_THROW(ReadJobSchedule(key, c.use)) << c.what;
         else
             EXPECT_EQ(RaisedMessage([&] { ReadJobSchedule(key, c.use); }), c.raised) << c.what;
+    }
+}
+
+// An interval outside what the wizard offers makes the record broken where it is read: 0 would
+// run every minute, a negative one never, a huge one overflows the count-down.
+TEST(JobValues, IntervalsOutsideFiveToThreeHundredMinutesAreBroken)
+{
+    struct Case {
+        std::int32_t intervall;
+        bool broken;
+    };
+    const Case cases[] = {{5, false}, {45, false}, {300, false}, {0, true},   {-5, true},
+                          {4, true},  {301, true}, {0x7FFFFFFF, true}, {INT32_MIN, true}};
+    for (const Case& c : cases) {
+        FakeJobKey key;
+        key.values = {{TJobValue::IntEnabled, 1}, {TJobValue::Intervall, c.intervall}, {TJobValue::TimeEnabled, 0}};
+        if (c.broken) {
+            EXPECT_EQ(RaisedMessage([&] { ReadJobSchedule(key, TScheduleUse::NextRunText); }),
+                      u"Das Intervall von " + IntToText(c.intervall) + u" Minuten liegt nicht zwischen 5 und 300 Minuten.");
+        } else {
+            EXPECT_EQ(ReadJobSchedule(key, TScheduleUse::NextRunText).Intervall, c.intervall);
+        }
+        EXPECT_NO_THROW(ReadJobSchedule(key, TScheduleUse::BackupDate)) << "the date does not read the interval";
     }
 }
 

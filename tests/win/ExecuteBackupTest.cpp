@@ -4,6 +4,7 @@
 #include "BackupTestSupport.h"
 #include "Later.h"
 #include "TestKey.h"
+#include "common/Exception.h"
 #include "common/Text.h"
 #include "export/BackupRules.h"
 #include "export/FileStreams.h"
@@ -261,6 +262,34 @@ TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)
     const Bytes rest = FromThirdLine(EditorExport(folder / L"reference.reg", Key(L"A")));
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(ReadAll(target), expected);
+    ExpectIdleAfterRun();
+}
+
+// A target stored with variables is written where they point; a relative one (which would land in
+// whatever the current folder is) is refused before anything is touched.
+TEST_F(BackupRun, TargetWithVariablesIsExpandedAndARelativeOneRefused)
+{
+    keys.SetText(L"x", L"A", REG_SZ, L"A");
+    ::SetEnvironmentVariableW(L"TK_ZIELORDNER", folder.Path().c_str());
+    WriteJob(L"Variablen", {L"unused", {Key(L"A")}});
+    const std::wstring expandable = L"%TK_ZIELORDNER%\\neu\\ziel.reg";
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(L"Variablen")).c_str(),
+                                L"SaveTo", REG_EXPAND_SZ, expandable.c_str(),
+                                static_cast<DWORD>((expandable.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    EXPECT_EQ(main.Backup.Run(L"Variablen", true), TBackupOutcome::Done);
+    EXPECT_TRUE(Exists(folder / L"neu\\ziel.reg"));
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"neu"}) << "no folder named after the variable";
+
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(folder.Path().c_str());
+    WriteJob(L"Relativ", {L"relativ.reg", {Key(L"A")}});
+    starts.clear();
+    EXPECT_THROW(main.Backup.Run(L"Relativ", true), Exception);
+    ::SetCurrentDirectoryW(previous);
+    EXPECT_TRUE(starts.empty()) << "the editor is not started";
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"neu"});
     ExpectIdleAfterRun();
 }
 

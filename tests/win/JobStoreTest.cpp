@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -131,6 +133,11 @@ TEST(JobStore, OtherValuesOfTheRecord)
     EXPECT_TRUE(jobs.store.Confirm(L"voll"));
     EXPECT_EQ(jobs.store.Recover(L"voll"), 0) << "0 is a stored choice, not an absent one";
     EXPECT_EQ(jobs.store.NextBackup(L"voll"), 0.0) << "0.0 (no fixed time) is a valid value";
+    // No finite date: as absent, so that the next run writes a proper one.
+    for (double broken : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        jobs.key.SetRaw(L"NextBackup", REG_BINARY, DoubleBytes(broken), jobs.Job(L"voll"));
+        EXPECT_FALSE(jobs.store.NextBackup(L"voll").has_value());
+    }
     EXPECT_EQ(SortedNames(jobs.store.KeyPaths(L"voll").value_or(Names{})), SortedNames({L"HKEY_CURRENT_USER\\Software", L"HKEY_USERS"}));
 
     jobs.key.SetRaw(L"NextBackup", REG_BINARY, {1, 2, 3, 4}, jobs.Job(L"kurz"));
