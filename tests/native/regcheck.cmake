@@ -1,0 +1,2 @@
+# The completeness check of registry-editor exports and the key paths of jobs.
+list(APPEND TK_CORE_TESTS native/KeyPathTest.cpp)
