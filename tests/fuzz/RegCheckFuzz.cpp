@@ -130,7 +130,8 @@ bool KeyLine(std::u16string_view line)
     if (!IsRootKeyName(inner.substr(0, slash))) return false;
     if (slash == std::u16string_view::npos) return true;
     const std::u16string_view path = inner.substr(slash + 1);
-    return !path.empty() && path.back() != u'\\' && path.find(u"\\\\") == std::u16string_view::npos;
+    return !path.empty() && path.front() != u'\\' && path.back() != u'\\' &&
+           path.find(u"\\\\") == std::u16string_view::npos;
 }
 
 bool PlainComplete(const Bytes& in)

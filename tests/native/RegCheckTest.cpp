@@ -177,6 +177,7 @@ std::vector<Case> Cases()
         {"abbreviated root", Utf16Le(header + u"[HKCU\\Software]\r\n\r\n"), Reason(3, u"ungültige Schlüsselzeile")},
         {"unknown root", Utf16Le(header + u"[HKEY_DYN_DATA]\r\n\r\n"), Reason(3, u"ungültige Schlüsselzeile")},
         {"empty key name", Utf16Le(header + u"[HKEY_CURRENT_USER\\a\\\\b]\r\n\r\n"), Reason(3, u"ungültige Schlüsselzeile")},
+        {"empty first key name", Utf16Le(header + u"[HKEY_CURRENT_USER\\\\a]\r\n\r\n"), Reason(3, u"ungültige Schlüsselzeile")},
         {"empty last key name", Utf16Le(header + u"[HKEY_CURRENT_USER\\a\\]\r\n\r\n"), Reason(3, u"ungültige Schlüsselzeile")},
         {"key line without ]", Utf16Le(header + u"[HKEY_CURRENT_USER\\a\r\n\r\n"), Reason(3, u"ungültige Schlüsselzeile")},
         {"text after the root's ]", Utf16Le(header + u"[HKEY_USERS]x\r\n\r\n"), Reason(3, u"ungültige Schlüsselzeile")},
