@@ -39,6 +39,7 @@ if tools/fuzz-merge.sh build/fuzz 20; then
 else
   failed=$((failed + 1)); status=1; summary+=("fuzz: failed")
 fi
+echo "=== fuzz the export check"; if tools/fuzz-regcheck.sh build/fuzz 20; then passed=$((passed + 1)); summary+=("fuzz check: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz check: failed"); fi
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"

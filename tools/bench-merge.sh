@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the merge benchmark (native, optimised) and runs it: three exports of TOTAL_MB in all are
-# merged and, in the same run, copied with cat. Prints the time ratio and each one's peak memory.
+# merged, checked for completeness and, in the same run, copied with cat. Prints the time ratios
+# and each one's peak memory.
 #   tools/bench-merge.sh [BUILD_DIR [TOTAL_MB ...]]    (defaults: build/native, 120 and 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -26,19 +26,14 @@ std::u16string Visible(std::u16string_view path)
     return out;
 }
 
-[[noreturn]] void Refuse(std::u16string_view message, std::u16string_view path)
+std::u16string Refusal(std::u16string_view message, std::u16string_view path)
 {
-    throw EEditorCommand(FormatText(message, u"%s", Visible(path)));
+    return FormatText(message, u"%s", Visible(path));
 }
 
-// A path goes between two double quotes without escaping. A quote inside it would end the
-// argument early; NUL ends the whole command line and a line break cannot be carried; a trailing
-// backslash turns the closing quote into a literal one under the usual argument-splitting rules.
 void RequireCarriable(std::u16string_view path)
 {
-    if (path.find(u'"') != std::u16string_view::npos) Refuse(kQuoteMessage, path);
-    if (path.find_first_of(std::u16string_view(u"\0\r\n", 3)) != std::u16string_view::npos) Refuse(kControlMessage, path);
-    if (!path.empty() && path.back() == u'\\') Refuse(kBackslashMessage, path);
+    if (auto problem = EditorPathProblem(path)) throw EEditorCommand(*problem);
 }
 
 std::u16string Quoted(std::u16string_view path)
@@ -52,6 +47,18 @@ std::u16string Quoted(std::u16string_view path)
 }
 
 } // namespace
+
+// A path goes between two double quotes without escaping. A quote inside it would end the
+// argument early; NUL ends the whole command line and a line break cannot be carried; a trailing
+// backslash turns the closing quote into a literal one under the usual argument-splitting rules.
+std::optional<std::u16string> EditorPathProblem(std::u16string_view path)
+{
+    if (path.find(u'"') != std::u16string_view::npos) return Refusal(kQuoteMessage, path);
+    if (path.find_first_of(std::u16string_view(u"\0\r\n", 3)) != std::u16string_view::npos)
+        return Refusal(kControlMessage, path);
+    if (!path.empty() && path.back() == u'\\') return Refusal(kBackslashMessage, path);
+    return std::nullopt;
+}
 
 std::u16string EditorExportText(std::u16string_view filePath, std::u16string_view keyPath)
 {

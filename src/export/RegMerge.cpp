@@ -20,8 +20,6 @@ constexpr char16_t kCr = 0x0D;
 constexpr char16_t kLf = 0x0A;
 constexpr std::size_t kMinBufferSize = 8; // room for a carried byte-order mark or UTF-8 tail
 
-enum class TEncoding { Utf16Le, Utf16Be, Utf8 };
-
 inline char16_t UnitAt(const std::uint8_t* p, std::size_t i)
 {
     return static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
@@ -162,6 +160,13 @@ std::size_t TMemorySource::Read(std::uint8_t* buffer, std::size_t size)
     return n;
 }
 
+TRegBom RegBomOf(const std::uint8_t* first, std::size_t size)
+{
+    if (size >= 2 && first[0] == 0xFF && first[1] == 0xFE) return {TRegEncoding::Utf16Le, 2};
+    if (size >= 2 && first[0] == 0xFE && first[1] == 0xFF) return {TRegEncoding::Utf16Be, 2};
+    if (size >= 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF) return {TRegEncoding::Utf8, 3};
+    return {TRegEncoding::Utf8, 0};
+}
 
 TRegMergeWriter::TRegMergeWriter(TByteSink& sink, std::size_t bufferSize)
     : sink_(sink), bufferSize_(std::max(bufferSize, kMinBufferSize))
@@ -228,20 +233,10 @@ bool TRegMergeWriter::AppendExport(TByteSource& source, const TMergePump& pump)
         if (got == 0) eof = true;
         have += got;
     }
-    TEncoding encoding = TEncoding::Utf8;
-    std::size_t bom = 0;
-    if (have >= 2 && in[0] == 0xFF && in[1] == 0xFE) {
-        encoding = TEncoding::Utf16Le;
-        bom = 2;
-    } else if (have >= 2 && in[0] == 0xFE && in[1] == 0xFF) {
-        encoding = TEncoding::Utf16Be;
-        bom = 2;
-    } else if (have >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
-        bom = 3;
-    }
+    const auto [encoding, bom] = RegBomOf(in, have);
     std::memmove(in, in + bom, have - bom);
     have -= bom;
-    if (encoding != TEncoding::Utf16Le && units_.size() != 2 * bufferSize_) units_.resize(2 * bufferSize_);
+    if (encoding != TRegEncoding::Utf16Le && units_.size() != 2 * bufferSize_) units_.resize(2 * bufferSize_);
 
     for (bool first = true;; first = false) {
         if (!first && !eof) {
@@ -251,11 +246,11 @@ bool TRegMergeWriter::AppendExport(TByteSource& source, const TMergePump& pump)
         }
         std::size_t used = 0;
         switch (encoding) {
-        case TEncoding::Utf16Le:
+        case TRegEncoding::Utf16Le:
             used = have & ~std::size_t(1);
             lines.Process(in, used / 2);
             break;
-        case TEncoding::Utf16Be: {
+        case TRegEncoding::Utf16Be: {
             used = have & ~std::size_t(1);
             std::uint8_t* u = units_.data();
             for (std::size_t k = 0; k < used; k += 2) {
@@ -265,7 +260,7 @@ bool TRegMergeWriter::AppendExport(TByteSource& source, const TMergePump& pump)
             lines.Process(u, used / 2);
             break;
         }
-        case TEncoding::Utf8: {
+        case TRegEncoding::Utf8: {
             std::uint8_t* end = units_.data();
             used = DecodeUtf8(in, have, eof, end);
             lines.Process(units_.data(), static_cast<std::size_t>(end - units_.data()) / 2);

@@ -43,6 +43,16 @@ struct TMergePump {
 
 inline constexpr std::u16string_view kRegHeader = u"Windows Registry Editor Version 5.00";
 
+// How an export's bytes are read, from its byte-order mark: FF FE UTF-16LE, FE FF UTF-16BE,
+// EF BB BF UTF-8; none: UTF-8. `first` holds the export's first `size` bytes (three are enough;
+// fewer only when the export is that short). `bomLength` is the mark's length in bytes.
+enum class TRegEncoding { Utf16Le, Utf16Be, Utf8 };
+struct TRegBom {
+    TRegEncoding encoding;
+    std::size_t bomLength;
+};
+TRegBom RegBomOf(const std::uint8_t* first, std::size_t size);
+
 class TRegMergeWriter {
 public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t(128) << 10;

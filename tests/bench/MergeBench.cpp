@@ -1,11 +1,13 @@
-// Benchmark of the .reg merge against a plain copy: three exports as the registry editor writes
-// them (UTF-16LE, CR LF, long hex values wrapped at 80 columns) are merged into one file, and the
-// same bytes are copied with `cat` in the same run. Both run as child processes, so each one's
-// peak resident memory is its own. Printed: sizes, the best of several timed rounds, the ratio of
-// merge to copy, and the peak memory of each.
+// Benchmark of the .reg merge and of the completeness check against a plain copy: three exports
+// as the registry editor writes them (UTF-16LE, CR LF, long hex values wrapped at 80 columns) are
+// merged into one file, checked, and copied with `cat` in the same run. Each runs as a child
+// process, so each one's peak resident memory is its own. Printed: sizes, the best of several
+// timed rounds, the ratios to the copy, and the peak memory of each.
 //
 //   merge_bench DIR [TOTAL_MB ...]      one measurement per total size (default 120)
 //   merge_bench --merge OUT IN...       the merge alone (what the benchmark starts)
+//   merge_bench --check IN...           the check alone; fails unless every export is complete
+#include "export/RegCheck.h"
 #include "export/RegMerge.h"
 
 #include <fcntl.h>
@@ -81,6 +83,15 @@ int MergeOnly(const std::string& out, const std::vector<std::string>& inputs)
         writer.AppendExport(source, pump);
     }
     writer.Flush();
+    return 0;
+}
+
+int CheckOnly(const std::vector<std::string>& inputs)
+{
+    for (const std::string& in : inputs) {
+        TFdSource source(in);
+        if (!CheckRegExport(source).complete) return 1;
+    }
     return 0;
 }
 
@@ -185,24 +196,30 @@ void Measure(const std::string& self, const std::string& dir, std::size_t totalM
     cat.insert(cat.end(), inputs.begin(), inputs.end());
     std::vector<std::string> merge = {self, "--merge", mergeOut};
     merge.insert(merge.end(), inputs.begin(), inputs.end());
+    std::vector<std::string> check = {self, "--check"};
+    check.insert(check.end(), inputs.begin(), inputs.end());
 
     Run(cat, catOut); // both read from a warm page cache
-    Measured bestCat{1e9, 0}, bestMerge{1e9, 0};
+    Measured bestCat{1e9, 0}, bestMerge{1e9, 0}, bestCheck{1e9, 0};
+    auto keepBest = [](Measured& best, const Measured& m) {
+        if (m.seconds < best.seconds) best.seconds = m.seconds;
+        best.peakKiB = std::max(best.peakKiB, m.peakKiB);
+    };
     for (int round = 0; round < 5; ++round) {
-        const Measured c = Run(cat, catOut);
-        const Measured m = Run(merge, "");
-        if (c.seconds < bestCat.seconds) bestCat = c;
-        if (m.seconds < bestMerge.seconds) bestMerge = m;
-        bestCat.peakKiB = std::max(bestCat.peakKiB, c.peakKiB);
-        bestMerge.peakKiB = std::max(bestMerge.peakKiB, m.peakKiB);
+        keepBest(bestCat, Run(cat, catOut));
+        keepBest(bestMerge, Run(merge, ""));
+        keepBest(bestCheck, Run(check, ""));
     }
     const long mergedBytes = FileSize(mergeOut);
     // Two header lines of 40 characters each are dropped per export and one is written.
     const long expectedBytes = inputBytes - 3 * (2 + 80) + 2 + 80;
     std::printf("exports %.1f MiB in 3 files: copy (cat) %.3f s, merge %.3f s, ratio %.2f (goal <= 1.3)\n",
                 inputBytes / 1048576.0, bestCat.seconds, bestMerge.seconds, bestMerge.seconds / bestCat.seconds);
-    std::printf("  peak memory: merge %.1f MiB, cat %.1f MiB; merged file %ld bytes (%s)\n", bestMerge.peakKiB / 1024.0,
-                bestCat.peakKiB / 1024.0, mergedBytes, mergedBytes == expectedBytes ? "as expected" : "WRONG SIZE");
+    std::printf("  check (all complete) %.3f s, ratio to copy %.2f, to merge %.2f\n", bestCheck.seconds,
+                bestCheck.seconds / bestCat.seconds, bestCheck.seconds / bestMerge.seconds);
+    std::printf("  peak memory: merge %.1f MiB, check %.1f MiB, cat %.1f MiB; merged file %ld bytes (%s)\n",
+                bestMerge.peakKiB / 1024.0, bestCheck.peakKiB / 1024.0, bestCat.peakKiB / 1024.0, mergedBytes,
+                mergedBytes == expectedBytes ? "as expected" : "WRONG SIZE");
     for (const auto& f : inputs) ::unlink(f.c_str());
     ::unlink(catOut.c_str());
     ::unlink(mergeOut.c_str());
@@ -216,6 +233,8 @@ int main(int argc, char** argv)
     try {
         if (argc >= 4 && std::strcmp(argv[1], "--merge") == 0)
             return MergeOnly(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+        if (argc >= 3 && std::strcmp(argv[1], "--check") == 0)
+            return CheckOnly(std::vector<std::string>(argv + 2, argv + argc));
         if (argc < 2) {
             std::fprintf(stderr, "usage: %s DIR [TOTAL_MB ...]\n", argv[0]);
             return 2;

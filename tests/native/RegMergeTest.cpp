@@ -1,5 +1,6 @@
 #include "export/RegMerge.h"
 
+#include "RegBytes.h"
 #include "common/Text.h"
 
 #include <gtest/gtest.h>
@@ -8,31 +9,9 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
 using namespace std::string_literals;
 
 namespace {
-
-Bytes Utf16Le(std::u16string_view text, bool bom = true)
-{
-    Bytes out;
-    if (bom) out = {0xFF, 0xFE};
-    for (char16_t c : text) {
-        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return out;
-}
-
-Bytes Utf16Be(std::u16string_view text)
-{
-    Bytes out = {0xFE, 0xFF};
-    for (char16_t c : text) {
-        out.push_back(static_cast<std::uint8_t>(c >> 8));
-        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    }
-    return out;
-}
 
 Bytes Raw(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
