@@ -10,6 +10,7 @@
 #include "export/BackupRules.h"
 #include "export/EditorCommand.h"
 #include "export/FileStreams.h"
+#include "export/RegCheck.h"
 #include "export/UnitProgress.h"
 #include "store/JobStore.h"
 #include "registry/RegistryEx.h"
@@ -24,7 +25,10 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -40,6 +44,17 @@ void ShowExportFailure(const std::wstring& reason = {})
 }
 
 void ProcessMessages() { TApplication::Instance().ProcessMessages(); }
+
+// An export counts only when it is complete: the editor exits 0 even after a write it could not
+// finish (a full drive), leaving a file cut off anywhere. Empty when complete, else why not.
+std::optional<std::wstring> ExportProblem(const std::wstring& path)
+{
+    if (!FileExists(path)) return std::wstring();
+    TFileSource source(path);
+    const TRegCheckResult check = CheckRegExport(source);
+    if (check.complete) return std::nullopt;
+    return ToWide(FormatText(u"Die Exportdatei ist unvollständig (%s).", u"%s", check.reason));
+}
 
 TRunStamp StampOf(const TLocalTime& t) { return {t.Date.Year, t.Date.Month, t.Date.Day, t.Hour, t.Minute}; }
 
@@ -206,10 +221,10 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         }
         // Several keys of which none was exported give no backup at all, only a header: the
         // previous backup stays. (A job without keys gives the header alone, as asked.)
-        bool anyExport = false;
-        for (std::size_t i = 0; i < keys.size() && !anyExport; ++i)
-            anyExport = FileExists(TempFolder() + ToWide(TempExportFileName(i)));
-        if (keys.size() >= 2 && !anyExport) {
+        std::vector<bool> complete(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            complete[i] = !ExportProblem(TempFolder() + ToWide(TempExportFileName(i)));
+        if (keys.size() >= 2 && std::find(complete.begin(), complete.end(), true) == complete.end()) {
             if (!reported) ShowExportFailure();
             return TBackupOutcome::Failed;
         }
@@ -227,7 +242,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
             if (Stopped()) return TBackupOutcome::Cancelled;
             ProcessMessages();
             const std::wstring temp = TempFolder() + ToWide(TempExportFileName(i));
-            if (!FileExists(temp)) continue; // that key's export failed: left out without a message
+            if (!complete[i]) continue; // that key's export failed or is cut off: left out
             TFileSource source(temp);
             if (!writer.AppendExport(source, pump)) return TBackupOutcome::Cancelled;
         }
@@ -235,7 +250,14 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         sink.Commit();
     }
 
-    // Success is judged by the new export alone, whatever an older target holds.
+    // Success is judged by the new export alone, whatever an older target holds. The editor's own
+    // file (one key) must be complete; a merged file is complete once written.
+    if (keys.size() == 1) {
+        if (const auto problem = ExportProblem(newFile); problem && !problem->empty()) {
+            if (!reported) ShowExportFailure(*problem);
+            return TBackupOutcome::Failed;
+        }
+    }
     if (FileExists(newFile) && ReplaceTarget(newFile, target)) {
         guard.Keep();
         return TBackupOutcome::Done;

@@ -231,6 +231,50 @@ TEST_F(BackupRun, MissingExportShowsTheMessageAndKeepsTheOldTarget)
     }
 }
 
+// The editor exits 0 even after a write it could not finish (a full drive): an export cut off in
+// its hex data never replaces the backup. With one key the run fails and says why; among several
+// keys the cut one is left out like a missing one.
+TEST_F(BackupRun, CutOffExportsDoNotCount)
+{
+    keys.SetRaw(L"Daten", REG_BINARY, std::vector<BYTE>(600, 0xAB), L"A");
+    keys.SetText(L"x", L"B", REG_SZ, L"B");
+    const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n");
+    const std::wstring target = folder / L"cut.reg";
+    // The real editor writes A's export, which is then cut off in the middle of its hex lines.
+    editor = [&](const std::wstring& program, const std::wstring& parameter, WORD show, const WaitPolicy& wait) {
+        const int rc = ShellExecuteAndWait(L"open", program, parameter, L"", show, true, wait);
+        if (parameter.find(Key(L"A") + L"\"") != std::wstring::npos) {
+            const std::size_t open = parameter.find(L'"');
+            const std::wstring file = parameter.substr(open + 1, parameter.find(L'"', open + 1) - open - 1);
+            Bytes bytes = ReadAll(file);
+            bytes.resize(bytes.size() * 3 / 5 / 2 * 2);
+            WriteAll(file, bytes);
+        }
+        return rc;
+    };
+    auto text = [](const Bytes& bytes) {
+        return bytes.size() < 2 ? std::wstring() : std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    };
+
+    WriteAll(target, old);
+    WriteJob(L"Cut", {target, {Key(L"A")}});
+    EXPECT_EQ(main.Backup.Run(L"Cut", true), TBackupOutcome::Failed);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(L"Der Registry-Export konnte nicht erstellt werden!", 0), 0u);
+    EXPECT_NE(boxes[0].text.find(L"unvollständig"), std::wstring::npos) << Utf16ToUtf8(ToU16(boxes[0].text));
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"cut.reg"});
+    ExpectIdleAfterRun();
+
+    boxes.clear();
+    WriteJob(L"Cut", {target, {Key(L"A"), Key(L"B")}});
+    EXPECT_EQ(main.Backup.Run(L"Cut", true), TBackupOutcome::Done);
+    const std::wstring merged = text(ReadAll(target));
+    EXPECT_NE(merged.find(L"[" + Key(L"B") + L"]"), std::wstring::npos);
+    EXPECT_EQ(merged.find(L"[" + Key(L"A") + L"]"), std::wstring::npos) << "the cut export is left out";
+    ExpectIdleAfterRun();
+}
+
 // A key path with a double quote cannot be carried to the editor: it is reported as a failed
 // export and the editor is not started for it; another key of the job is still exported.
 TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)
