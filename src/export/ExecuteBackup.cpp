@@ -94,7 +94,7 @@ bool TBackupRun::IsWow64() const
     return query && query(::GetCurrentProcess(), &wow64) && wow64;
 }
 
-// "Abbrechen" (or the end of the program) during a run with several keys.
+// "Abbrechen" (or the end of the program) during a run.
 bool TBackupRun::Stopped() const { return progress_->Tag == 1 || TApplication::Instance().Terminated(); }
 
 bool TBackupRun::ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported)
