@@ -10,6 +10,7 @@
 #include "export/BackupRules.h"
 #include "export/EditorCommand.h"
 #include "export/FileStreams.h"
+#include "export/KeyPath.h"
 #include "export/RegCheck.h"
 #include "export/UnitProgress.h"
 #include "store/JobStore.h"
@@ -99,6 +100,14 @@ bool TBackupRun::Stopped() const { return progress_->Tag == 1 || TApplication::I
 
 bool TBackupRun::ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported)
 {
+    // A value name that is no key path the editor exports exactly is never handed to it: an
+    // empty one would export the whole registry, an abbreviated root or a stray backslash
+    // another key than meant, or nothing. The key counts as not exported, and the user is told.
+    if (const auto problem = KeyPathProblem(ToU16(key))) {
+        ShowExportFailure(ToWide(*problem));
+        reported = true;
+        return true;
+    }
     std::wstring parameter;
     try {
         parameter = ToWide(EditorExportText(ToU16(file), ToU16(key)));

@@ -283,30 +283,46 @@ TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)
     const std::wstring quoted = Key(L"A\"B");
     const Bytes old = Utf16File(L"alt");
     const std::wstring target = folder / L"quote.reg";
-    WriteAll(target, old);
-    WriteJob(L"Quote", {target, {quoted}});
+    // Value names of Keys that are no key path the editor exports exactly. An empty one would
+    // have it export the whole registry.
+    const std::wstring invalid[] = {quoted,
+                                    L"",
+                                    L"HKCU\\Software",
+                                    Key(L"A") + L"\\",
+                                    L"\\" + Key(L"A"),
+                                    L"HKEY_NIRGENDS\\Software",
+                                    L"HKEY_CURRENT_USER/Software"};
+    for (const std::wstring& bad : invalid) {
+        SCOPED_TRACE(Utf16ToUtf8(ToU16(bad)));
+        WriteAll(target, old);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(L"Quote")).c_str());
+        WriteJob(L"Quote", {target, {bad}});
+        starts.clear();
+        boxes.clear();
+        EXPECT_EQ(main.Backup.Run(L"Quote", true), TBackupOutcome::Failed);
+        EXPECT_TRUE(starts.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(L"Der Registry-Export konnte nicht erstellt werden!\r\n\r\n", 0), 0u);
+        if (bad == quoted) {
+            EXPECT_NE(boxes[0].text.find(L"Anführungszeichen"), std::wstring::npos) << Utf16ToUtf8(ToU16(boxes[0].text));
+        }
+        EXPECT_EQ(ReadAll(target), old);
 
-    EXPECT_EQ(main.Backup.Run(L"Quote", true), TBackupOutcome::Failed);
-    EXPECT_TRUE(starts.empty());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind(L"Der Registry-Export konnte nicht erstellt werden!\r\n\r\nDer Pfad „" + quoted +
-                                      L"“ enthält ein Anführungszeichen",
-                                  0),
-              0u)
-        << Utf16ToUtf8(ToU16(boxes[0].text));
-    EXPECT_EQ(ReadAll(target), old);
-
-    boxes.clear();
-    WriteJob(L"Quote2", {target, {quoted, Key(L"A")}});
-    EXPECT_EQ(main.Backup.Run(L"Quote2", true), TBackupOutcome::Done);
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_NE(starts[0].parameter.find(L"\"" + Key(L"A") + L"\""), std::wstring::npos);
-    EXPECT_EQ(boxes.size(), 1u);
-    Bytes expected = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n");
-    const Bytes rest = FromThirdLine(EditorExport(folder / L"reference.reg", Key(L"A")));
-    expected.insert(expected.end(), rest.begin(), rest.end());
-    EXPECT_EQ(ReadAll(target), expected);
-    ExpectIdleAfterRun();
+        // Beside a good key: only the good one is exported, and the bad one is reported.
+        boxes.clear();
+        starts.clear();
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(L"Quote2")).c_str());
+        WriteJob(L"Quote2", {target, {bad, Key(L"A")}});
+        EXPECT_EQ(main.Backup.Run(L"Quote2", true), TBackupOutcome::Done);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_NE(starts[0].parameter.find(L"\"" + Key(L"A") + L"\""), std::wstring::npos);
+        EXPECT_EQ(boxes.size(), 1u);
+        Bytes expected = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n");
+        const Bytes rest = FromThirdLine(EditorExport(folder / L"reference.reg", Key(L"A")));
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        EXPECT_EQ(ReadAll(target), expected);
+        ExpectIdleAfterRun();
+    }
 }
 
 // A target stored with variables is written where they point; a relative one (which would land in
