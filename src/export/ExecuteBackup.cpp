@@ -47,7 +47,8 @@ void ShowExportFailure(const std::wstring& reason = {})
 void ProcessMessages() { TApplication::Instance().ProcessMessages(); }
 
 // An export counts only when it is complete: the editor exits 0 even after a write it could not
-// finish (a full drive), leaving a file cut off anywhere. Empty when complete, else why not.
+// finish (a full drive), leaving a file cut off anywhere. Nothing when the export is complete; an
+// empty text when there is no file (the caller's own message applies); else why it does not count.
 std::optional<std::wstring> ExportProblem(const std::wstring& path)
 {
     if (!FileExists(path)) return std::wstring();
