@@ -70,3 +70,22 @@ bool IsFullPath(std::u16string_view path)
     const std::size_t share = path.find_first_of(u"\\/", 2);
     return share != std::u16string_view::npos && share > 2 && share + 1 < path.size() && !separator(path[share + 1]);
 }
+
+std::u16string MissingKeysBalloonText(std::u16string_view job, std::size_t missing, std::size_t total)
+{
+    std::u16string text = u"Auftrag „" + std::u16string(job) + u"“: ";
+    text += IntToText(static_cast<std::int64_t>(missing)) + u" von " + IntToText(static_cast<std::int64_t>(total));
+    text += missing == 1 ? u" Schlüsseln wurde nicht gesichert." : u" Schlüsseln wurden nicht gesichert.";
+    return text;
+}
+
+std::u16string MissingKeyLine(std::u16string_view job, const TMissingKey& key)
+{
+    std::u16string line = u"Auftrag „" + std::u16string(job) + u"“: Schlüssel nicht gesichert: ";
+    line += key.key.empty() ? u"(leerer Name)" : key.key;
+    if (!key.reason.empty()) line += u" – " + key.reason;
+    // A value name may hold line breaks; the report stays one line a key.
+    for (char16_t& c : line)
+        if (c < 0x20 || c == 0x7F) c = u'\uFFFD';
+    return line;
+}

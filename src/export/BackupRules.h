@@ -42,3 +42,15 @@ std::u16string TrimControl(std::u16string_view text);
 // (nullopt: absent): 0 hidden, 1 as the main window, 2 shown; nullopt for any other number, which
 // leaves the window as it is.
 std::optional<bool> ProgressVisibility(std::optional<int> windowState, bool mainWindowVisible);
+
+// A key of a job with several keys that is not in the new backup, and why.
+struct TMissingKey {
+    std::u16string key;
+    std::u16string reason;
+};
+
+// The tray balloon after a run that wrote the backup without some of its keys:
+// "Auftrag „job“: 2 von 5 Schlüsseln wurden nicht gesichert."
+std::u16string MissingKeysBalloonText(std::u16string_view job, std::size_t missing, std::size_t total);
+// One line of standard error per missing key under "/run" (without the line break).
+std::u16string MissingKeyLine(std::u16string_view job, const TMissingKey& key);

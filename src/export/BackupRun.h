@@ -4,6 +4,7 @@
 // reaches the main window only through TBackupHost. Also the main program's start-and-wait and
 // running one job once from the command line.
 #include "common/DateTime.h"
+#include "export/BackupRules.h"
 #include "win/Process.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class TBackupOutcome {
     NotRun,    // the job has no Keys subkey: nothing was shown, exported or stored
@@ -19,6 +21,7 @@ enum class TBackupOutcome {
     Cancelled, // "Abbrechen" during a run with several keys
     Failed,    // no new export: the message was shown, the previous target is unchanged
     Done,      // the target holds the new export
+    Partial,   // the target holds the new export without some of its keys (MissingKeys tells which)
 };
 
 // The main program's start-and-wait: 20 ms waits with the application's messages processed
@@ -51,6 +54,10 @@ public:
     virtual TDateTime NextBackupDate(const std::wstring& BackupName) = 0;
     // Folder of the program files (hivekeep64.exe) with a trailing backslash.
     virtual std::wstring ProgramPath() const = 0;
+    // The run wrote the backup without the keys named (of `keyCount`): the user is told without
+    // waiting for an answer, as nobody may be there to give one. Never throws.
+    virtual void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
+                                   std::size_t keyCount) noexcept = 0;
 };
 
 class TBackupRun {
@@ -68,6 +75,8 @@ public:
     // computed, say) leaves the outcome standing and is kept in ScheduleFailure for the caller.
     TBackupOutcome Run(const std::wstring& BackupName, bool AutoMode);
     std::exception_ptr ScheduleFailure() const { return scheduleFailure_; }
+    // The keys the last run left out of its backup, in the job's order.
+    const std::vector<TMissingKey>& MissingKeys() const { return missing_; }
     // A 32-bit program on 64-bit Windows: the exports go through the 64-bit launcher.
     bool IsWow64() const;
 
@@ -76,12 +85,14 @@ public:
 private:
     TBackupOutcome RunSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount);
     void Finish(const std::wstring& BackupName, std::size_t keyCount);
-    bool ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported);
+    enum class TKeyStart { Started, Refused, Stopped };
+    TKeyStart ExportKey(const std::wstring& file, const std::wstring& key, std::wstring& refusal);
     bool Stopped() const;
 
     TBackupHost& host_;
     TFormProgress* progress_ = nullptr;
     std::exception_ptr scheduleFailure_;
+    std::vector<TMissingKey> missing_;
 };
 
 // The command line "hivekeep.exe /run <job name>" runs that job once without showing the main
@@ -93,6 +104,7 @@ enum TRunOnceStatus : int {
     kRunOnceNoJob = 3,       // no such job (or it has no Keys subkey)
     kRunOnceCancelled = 4,   // stopped by the user
     kRunOnceUsage = 5,       // "/run" without exactly one job name
+    kRunOncePartial = 6,     // the target holds the new export without some keys (one line each on standard error)
     kRunOnceNotScheduled = 7, // the target holds the new export, but the job's next run could not be computed
 };
 

@@ -36,6 +36,7 @@ namespace {
 constexpr wchar_t kExportFailed[] = L"Der Registry-Export konnte nicht erstellt werden!";
 constexpr wchar_t kExportCaption[] = L"Registry-Export";
 constexpr wchar_t kMerging[] = L"Exporte werden zusammengefügt...";
+constexpr wchar_t kNotExported[] = L"Der Schlüssel wurde nicht exportiert (er fehlt oder ist nicht lesbar).";
 
 void ShowExportFailure(const std::wstring& reason = {})
 {
@@ -44,11 +45,25 @@ void ShowExportFailure(const std::wstring& reason = {})
                    kExportCaption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
+// "key: reason" a line, for the message when no key of a job could be exported.
+std::wstring MissingKeysText(const std::vector<TMissingKey>& missing)
+{
+    constexpr std::size_t kShown = 10;
+    std::wstring text;
+    for (std::size_t i = 0; i < missing.size() && i < kShown; ++i) {
+        if (!text.empty()) text += L"\r\n";
+        text += ToWide(missing[i].key) + L": " + ToWide(missing[i].reason);
+    }
+    if (missing.size() > kShown) text += L"\r\n…";
+    return text;
+}
+
 void ProcessMessages() { TApplication::Instance().ProcessMessages(); }
 
 // An export counts only when it is complete: the editor exits 0 even after a write it could not
 // finish (a full drive), leaving a file cut off anywhere. Nothing when the export is complete; an
-// empty text when there is no file (the caller's own message applies); else why it does not count.
+// empty text when there is no file (the editor found no such key or could not read it); else why
+// it does not count.
 std::optional<std::wstring> ExportProblem(const std::wstring& path)
 {
     if (!FileExists(path)) return std::wstring();
@@ -99,31 +114,29 @@ bool TBackupRun::IsWow64() const
 // "Abbrechen" (or the end of the program) during a run.
 bool TBackupRun::Stopped() const { return progress_->Tag == 1 || TApplication::Instance().Terminated(); }
 
-bool TBackupRun::ExportKey(const std::wstring& file, const std::wstring& key, bool stoppable, bool& reported)
+TBackupRun::TKeyStart TBackupRun::ExportKey(const std::wstring& file, const std::wstring& key, std::wstring& refusal)
 {
     // A value name that is no key path the editor exports exactly is never handed to it: an
     // empty one would export the whole registry, an abbreviated root or a stray backslash
-    // another key than meant, or nothing. The key counts as not exported, and the user is told.
+    // another key than meant, or nothing. The key counts as not exported, and why is told.
     if (const auto problem = KeyPathProblem(ToU16(key))) {
-        ShowExportFailure(ToWide(*problem));
-        reported = true;
-        return true;
+        refusal = ToWide(*problem);
+        return TKeyStart::Refused;
     }
     std::wstring parameter;
     try {
         parameter = ToWide(EditorExportText(ToU16(file), ToU16(key)));
     } catch (const EEditorCommand& e) {
-        // The editor would read another command than meant: report the key instead of starting it.
-        ShowExportFailure(ToWide(e.Message()));
-        reported = true;
-        return true;
+        // The editor would read another command than meant.
+        refusal = ToWide(e.Message());
+        return TKeyStart::Refused;
     }
     const std::wstring program = IsWow64() ? host_.ProgramPath() + L"hivekeep64.exe" : L"regedit.exe";
-    const WaitPolicy wait = ModalWaitPolicy(stoppable ? std::function<bool()>([this] { return Stopped(); }) : nullptr);
+    const WaitPolicy wait = ModalWaitPolicy([this] { return Stopped(); });
     const int result = Seams.startEditor ? Seams.startEditor(program, parameter, SW_HIDE, wait)
                                          : ::ShellExecuteAndWait(L"open", program, parameter, L"", SW_HIDE, true, wait);
     // Success shows only in the file; a stopped wait has ended the editor.
-    return !(result == -1 && stoppable && Stopped());
+    return result == -1 && Stopped() ? TKeyStart::Stopped : TKeyStart::Started;
 }
 
 TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
@@ -133,6 +146,7 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
     if (!TJobStore().KeyPaths(BackupName)) return TBackupOutcome::NotRun;
 
     scheduleFailure_ = nullptr;
+    missing_.clear();
     std::size_t keyCount = 0;
     TBackupOutcome outcome = TBackupOutcome::Failed;
     try {
@@ -154,6 +168,7 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
         // says); the job's next run could not be computed, which the caller reports besides it.
         scheduleFailure_ = std::current_exception();
     }
+    if (outcome == TBackupOutcome::Partial) host_.ReportMissingKeys(BackupName, missing_, keyCount);
     return outcome;
 }
 
@@ -211,15 +226,27 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
 
     const std::vector<std::wstring> keys = store.KeyPaths(BackupName).value_or(std::vector<std::wstring>{});
     keyCount = keys.size();
-    bool reported = false;
 
     if (keys.size() == 1) {
         progress.LabelProgressTotal.SetText(keys[0]);
         ProcessMessages();
         // "Abbrechen" ends a hung editor here too: else its run, and every run after it, would
         // wait for ever. What it wrote beside the target goes; the old target stays.
-        if (Stopped() || !ExportKey(newFile, keys[0], true, reported)) return TBackupOutcome::Cancelled;
+        if (Stopped()) return TBackupOutcome::Cancelled;
+        std::wstring refusal;
+        switch (ExportKey(newFile, keys[0], refusal)) {
+        case TKeyStart::Stopped: return TBackupOutcome::Cancelled;
+        case TKeyStart::Refused: ShowExportFailure(refusal); return TBackupOutcome::Failed;
+        case TKeyStart::Started: break;
+        }
+        // The editor's own file is the backup: it must be there and complete.
+        if (const auto problem = ExportProblem(newFile)) {
+            ShowExportFailure(*problem);
+            return TBackupOutcome::Failed;
+        }
     } else {
+        // Why each key is not in the backup; nothing for the keys that are.
+        std::vector<std::optional<std::wstring>> missing(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (Stopped()) return TBackupOutcome::Cancelled;
             progress.LabelProgressTotal.SetText(keys[i]);
@@ -227,15 +254,19 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
             // A file left by a killed run must not pass for this run's export.
             const std::wstring temp = TempFolder() + ToWide(TempExportFileName(i));
             DeleteFileQuietly(temp);
-            if (!ExportKey(temp, keys[i], true, reported)) return TBackupOutcome::Cancelled;
+            std::wstring refusal;
+            switch (ExportKey(temp, keys[i], refusal)) {
+            case TKeyStart::Stopped: return TBackupOutcome::Cancelled;
+            case TKeyStart::Refused: missing[i] = refusal; break;
+            case TKeyStart::Started: missing[i] = ExportProblem(temp); break;
+            }
         }
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (missing[i]) missing_.push_back({ToU16(keys[i]), ToU16(missing[i]->empty() ? kNotExported : *missing[i])});
         // Several keys of which none was exported give no backup at all, only a header: the
         // previous backup stays. (A job without keys gives the header alone, as asked.)
-        std::vector<bool> complete(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            complete[i] = !ExportProblem(TempFolder() + ToWide(TempExportFileName(i)));
-        if (keys.size() >= 2 && std::find(complete.begin(), complete.end(), true) == complete.end()) {
-            if (!reported) ShowExportFailure();
+        if (!keys.empty() && missing_.size() == keys.size()) {
+            ShowExportFailure(MissingKeysText(missing_));
             return TBackupOutcome::Failed;
         }
         progress.LabelProgressTotal.SetText(kMerging);
@@ -251,29 +282,21 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (Stopped()) return TBackupOutcome::Cancelled;
             ProcessMessages();
-            const std::wstring temp = TempFolder() + ToWide(TempExportFileName(i));
-            if (!complete[i]) continue; // that key's export failed or is cut off: left out
-            TFileSource source(temp);
+            if (missing[i]) continue; // that key's export failed or is cut off: left out
+            TFileSource source(TempFolder() + ToWide(TempExportFileName(i)));
             if (!writer.AppendExport(source, pump)) return TBackupOutcome::Cancelled;
         }
         writer.Flush();
         sink.Commit();
     }
 
-    // Success is judged by the new export alone, whatever an older target holds. The editor's own
-    // file (one key) must be complete; a merged file is complete once written.
-    if (keys.size() == 1) {
-        if (const auto problem = ExportProblem(newFile); problem && !problem->empty()) {
-            if (!reported) ShowExportFailure(*problem);
-            return TBackupOutcome::Failed;
-        }
+    // Success is judged by the new export alone, whatever an older target holds.
+    if (!ReplaceTarget(newFile, target)) {
+        ShowExportFailure(ToWide(FormatText(u"Die bisherige Sicherung „%s“ konnte nicht ersetzt werden.", u"%s", ToU16(target))));
+        return TBackupOutcome::Failed;
     }
-    if (FileExists(newFile) && ReplaceTarget(newFile, target)) {
-        guard.Keep();
-        return TBackupOutcome::Done;
-    }
-    if (!reported) ShowExportFailure();
-    return TBackupOutcome::Failed;
+    guard.Keep();
+    return missing_.empty() ? TBackupOutcome::Done : TBackupOutcome::Partial;
 }
 
 void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)
@@ -313,6 +336,7 @@ int RunOnceStatus(TBackupOutcome outcome)
 {
     switch (outcome) {
     case TBackupOutcome::Done: return kRunOnceDone;
+    case TBackupOutcome::Partial: return kRunOncePartial;
     case TBackupOutcome::NotRun: return kRunOnceNoJob;
     case TBackupOutcome::Declined:
     case TBackupOutcome::Cancelled: return kRunOnceCancelled;
@@ -324,12 +348,7 @@ int RunOnceStatus(TBackupOutcome outcome)
 void SendMessageBoxesToStandardError()
 {
     SetMessageBoxHook([](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
-        const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-        if (err && err != INVALID_HANDLE_VALUE) {
-            const std::string line = Utf16ToUtf8(ToU16(caption + L": " + text + L"\n"));
-            DWORD written = 0;
-            ::WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        }
+        WriteStandardError(caption + L": " + text);
         switch (flags & MB_TYPEMASK) {
         case MB_YESNO:
         case MB_YESNOCANCEL: return IDYES;

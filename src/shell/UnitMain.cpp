@@ -129,7 +129,7 @@ void TFormMain::CreateTrayIcon()
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     // The notification area shows small icons at the screen's DPI.
     const int size = ::GetSystemMetrics(SM_CXSMICON);
-    CoolTrayIconMain = std::make_unique<TTrayIcon>();
+    CoolTrayIconMain = std::make_unique<TTrayIcon>(Seams.trayNotify);
     CoolTrayIconMain->SetIcon(static_cast<HICON>(
         ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, LR_SHARED)));
     CoolTrayIconMain->SetHint(L"Tessarel");
@@ -201,6 +201,24 @@ void TFormMain::SetTrayAnimation(bool on)
         CoolTrayIconMain->StartAnimation();
     else
         CoolTrayIconMain->StopAnimation();
+}
+
+void TFormMain::ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
+                                  std::size_t keyCount) noexcept
+{
+    try {
+        if (runOnce_) {
+            // Whoever started the run reads its standard error: one line a key.
+            for (const TMissingKey& key : missing) WriteStandardError(ToWide(MissingKeyLine(ToU16(BackupName), key)));
+            return;
+        }
+        if (CoolTrayIconMain)
+            CoolTrayIconMain->ShowBalloon(L"Sicherung unvollständig",
+                                          ToWide(MissingKeysBalloonText(ToU16(BackupName), missing.size(), keyCount)),
+                                          TBalloonIcon::Warning, 10000);
+    } catch (...) {
+        // Out of memory: the run's outcome stands all the same.
+    }
 }
 
 void TFormMain::FormCreate()

@@ -6,6 +6,7 @@
 #include "jobs/Scheduler.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
+#include "win/TrayIcon.h"
 #include "win/Window.h"
 
 #include <array>
@@ -20,7 +21,6 @@ class TFormRecover;
 class TFormInfo;
 class TFormConfig;
 class TFormUpdate;
-class TTrayIcon;
 
 // Sent by a second start to wake the running copy.
 constexpr UINT WM_TESSAREL_WAKEUP = 0x9069;
@@ -124,6 +124,11 @@ public:
 
     bool PreviewKeyDown(WPARAM key) override { return FormKeyDown(key); }
 
+    // Where tests stand in for the shell: the tray icon's calls (set before Create).
+    struct {
+        TTrayIcon::NotifyFunction trayNotify;
+    } Seams;
+
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void DpiChanged(int oldDpi) override;
@@ -139,6 +144,8 @@ private:
     void SetTrayAnimation(bool on) override;
     TDateTime NextBackupDate(const std::wstring& BackupName) override { return GetBackupDate(BackupName); }
     std::wstring ProgramPath() const override { return MyPath; }
+    void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
+                           std::size_t keyCount) noexcept override;
     // TJobListHost
     void ExecuteJobs(const std::vector<std::wstring>& names) override { Scheduler.ExecuteNow(names); }
 

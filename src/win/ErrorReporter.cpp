@@ -1,6 +1,7 @@
 #include "win/ErrorReporter.h"
 
 #include "common/Exception.h"
+#include "common/Text.h"
 #include "win/WinText.h"
 
 namespace {
@@ -27,5 +28,18 @@ void ReportException(const std::exception_ptr& error) noexcept
         ShowMessageBox(nullptr, ExceptionText(error), L"Tessarel", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     } catch (...) {
         // Reporting must never fail the message loop; there is nowhere left to report to.
+    }
+}
+
+void WriteStandardError(const std::wstring& text) noexcept
+{
+    try {
+        const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+        if (!err || err == INVALID_HANDLE_VALUE) return;
+        const std::string line = Utf16ToUtf8(ToU16(text + L"\n"));
+        DWORD written = 0;
+        ::WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    } catch (...) {
+        // Out of memory: the line is lost, the program goes on.
     }
 }

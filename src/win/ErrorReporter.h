@@ -19,3 +19,7 @@ std::wstring ExceptionText(const std::exception_ptr& error);
 
 // Shows the error. Never throws.
 void ReportException(const std::exception_ptr& error) noexcept;
+
+// Writes the text and a line break to standard error in UTF-8, when the process has one (a run
+// from the command line). Never throws.
+void WriteStandardError(const std::wstring& text) noexcept;

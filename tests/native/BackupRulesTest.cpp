@@ -72,3 +72,13 @@ TEST(BackupRules, OnlyPathsWithADriveOrAShareAreFullPaths)
     };
     for (const Case& c : cases) EXPECT_EQ(IsFullPath(c.path), c.full) << Utf16ToUtf8(c.path);
 }
+
+TEST(BackupRules, ReportOfMissingKeys)
+{
+    EXPECT_EQ(MissingKeysBalloonText(u"Täglich", 1, 3), u"Auftrag „Täglich“: 1 von 3 Schlüsseln wurde nicht gesichert.");
+    EXPECT_EQ(MissingKeysBalloonText(u"Täglich", 2, 3), u"Auftrag „Täglich“: 2 von 3 Schlüsseln wurden nicht gesichert.");
+    EXPECT_EQ(MissingKeyLine(u"J", {u"HKEY_USERS\\x", u"fehlt"}), u"Auftrag „J“: Schlüssel nicht gesichert: HKEY_USERS\\x – fehlt");
+    // One line a key, whatever the value name holds.
+    EXPECT_EQ(MissingKeyLine(u"J", {u"a\r\nb", u""}), u"Auftrag „J“: Schlüssel nicht gesichert: a\uFFFD\uFFFDb");
+    EXPECT_EQ(MissingKeyLine(u"J", {u"", u"leer"}), u"Auftrag „J“: Schlüssel nicht gesichert: (leerer Name) – leer");
+}

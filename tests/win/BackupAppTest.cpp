@@ -3,11 +3,14 @@
 // random instants, which must never leave the target missing or partial.
 #include "BackupTestSupport.h"
 #include "TestKey.h"
+#include "common/Text.h"
+#include "win/WinText.h"
 
 #include <gtest/gtest.h>
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +20,23 @@ namespace {
 
 class RunOnceProcess {
 public:
-    explicit RunOnceProcess(const std::wstring& arguments)
+    // With `errorFile`, the program's standard error is written into that file.
+    explicit RunOnceProcess(const std::wstring& arguments, const std::wstring& errorFile = {})
     {
         const std::wstring exe = ProgramUnderTest::ExePath();
         std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
         STARTUPINFOW si{};
         si.cb = sizeof(si);
+        UniqueFile error;
+        if (!errorFile.empty()) {
+            SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+            error.reset(::CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdError = error.get();
+        }
         PROCESS_INFORMATION pi{};
-        if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, error ? TRUE : FALSE, 0, nullptr, nullptr,
+                              &si, &pi))
             throw std::runtime_error("cannot start the main program");
         ::CloseHandle(pi.hThread);
         process_.reset(pi.hProcess);
@@ -130,6 +142,25 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     WriteJob(L"Keiner", {target, {Key(L"gibt es nicht"), Key(L"auch nicht")}});
     EXPECT_EQ(RunOnceProcess(L"/run Keiner").Wait(), 1);
     EXPECT_EQ(ReadAll(target), kOld);
+
+    // Some keys missing: the others are written, the status says so, and standard error names
+    // each missing key with the reason.
+    WriteAll(target, kOld);
+    WriteJob(L"Halb", {target, {Key(L"A"), Key(L"weg"), L"", Key(L"B")}});
+    const std::wstring errors = folder / L"stderr.txt";
+    EXPECT_EQ(RunOnceProcess(L"/run Halb", errors).Wait(), 6);
+    EXPECT_NE(ReadAll(target), kOld);
+    const Bytes raw = ReadAll(errors);
+    const std::u16string text = Utf8ToUtf16(std::string(raw.begin(), raw.end()));
+    const std::u16string prefix = u"Auftrag „Halb“: Schlüssel nicht gesichert: ";
+    std::vector<std::u16string> lines;
+    for (std::size_t at = 0, end; (end = text.find(u'\n', at)) != std::u16string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 2u) << raw.size();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines[0].rfind(prefix + u"(leerer Name) – ", 0), 0u) << Utf16ToUtf8(lines[0]);
+    EXPECT_EQ(lines[1].rfind(prefix + ToU16(Key(L"weg")) + u" – ", 0), 0u) << Utf16ToUtf8(lines[1]);
+    ::DeleteFileW(errors.c_str());
 
     // A schedule value that fails after the export: the status tells that the backup was written
     // (and that the next run could not be computed), the error goes to standard error.

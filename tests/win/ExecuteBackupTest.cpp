@@ -222,7 +222,13 @@ TEST_F(BackupRun, MissingExportShowsTheMessageAndKeepsTheOldTarget)
         EXPECT_EQ(main.Backup.Run(L"Missing", true), TBackupOutcome::Failed);
         EXPECT_EQ(starts.size(), jobKeys.size());
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, L"Der Registry-Export konnte nicht erstellt werden!");
+        // With several keys the message names each one.
+        std::wstring expected = L"Der Registry-Export konnte nicht erstellt werden!";
+        const std::vector<std::wstring> order = RunOrder(L"Missing");
+        for (std::size_t i = 0; jobKeys.size() > 1 && i < order.size(); ++i)
+            expected += (i == 0 ? L"\r\n\r\n" : L"\r\n") + order[i] +
+                        L": Der Schlüssel wurde nicht exportiert (er fehlt oder ist nicht lesbar).";
+        EXPECT_EQ(boxes[0].text, expected);
         EXPECT_EQ(boxes[0].caption, L"Registry-Export");
         EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_SYSTEMMODAL));
         EXPECT_EQ(ReadAll(target), old);
@@ -268,7 +274,11 @@ TEST_F(BackupRun, CutOffExportsDoNotCount)
 
     boxes.clear();
     WriteJob(L"Cut", {target, {Key(L"A"), Key(L"B")}});
-    EXPECT_EQ(main.Backup.Run(L"Cut", true), TBackupOutcome::Done);
+    EXPECT_EQ(main.Backup.Run(L"Cut", true), TBackupOutcome::Partial);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(main.Backup.MissingKeys().size(), 1u);
+    EXPECT_EQ(main.Backup.MissingKeys()[0].key, ToU16(Key(L"A")));
+    EXPECT_NE(main.Backup.MissingKeys()[0].reason.find(u"unvollständig"), std::u16string::npos);
     const std::wstring merged = text(ReadAll(target));
     EXPECT_NE(merged.find(L"[" + Key(L"B") + L"]"), std::wstring::npos);
     EXPECT_EQ(merged.find(L"[" + Key(L"A") + L"]"), std::wstring::npos) << "the cut export is left out";
@@ -313,10 +323,15 @@ TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)
         starts.clear();
         ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(L"Quote2")).c_str());
         WriteJob(L"Quote2", {target, {bad, Key(L"A")}});
-        EXPECT_EQ(main.Backup.Run(L"Quote2", true), TBackupOutcome::Done);
+        EXPECT_EQ(main.Backup.Run(L"Quote2", true), TBackupOutcome::Partial);
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_NE(starts[0].parameter.find(L"\"" + Key(L"A") + L"\""), std::wstring::npos);
-        EXPECT_EQ(boxes.size(), 1u);
+        // No message box among several keys (a scheduled run must not wait for a click): the
+        // bad key is in the run's report of missing keys, with the reason.
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_EQ(main.Backup.MissingKeys().size(), 1u);
+        EXPECT_EQ(main.Backup.MissingKeys()[0].key, ToU16(bad));
+        EXPECT_FALSE(main.Backup.MissingKeys()[0].reason.empty());
         Bytes expected = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n");
         const Bytes rest = FromThirdLine(EditorExport(folder / L"reference.reg", Key(L"A")));
         expected.insert(expected.end(), rest.begin(), rest.end());
@@ -628,4 +643,45 @@ TEST_F(BackupRun, ExecuteButtonRunsTheSelectedJobs)
     for (int row = 0; row < list.RowCount(); ++row) EXPECT_EQ(list.Cell(row, 1), texts[static_cast<std::size_t>(row)]);
     EXPECT_TRUE(main.Scheduler.Enabled());
     EXPECT_TRUE(boxes.empty());
+}
+
+// A run that wrote the backup without some of its keys tells it in a balloon of the tray icon,
+// which needs no answer, so that a scheduled run never waits for a click.
+TEST(BackupRunReport, PartialRunShowsABalloonNamingJobAndCount)
+{
+    ProgramUnderTest::ResetProgramKey();
+    {
+        TApplication application;
+        std::vector<std::pair<std::wstring, std::wstring>> balloons;
+        TFormMain main(false);
+        main.Seams.trayNotify = [&](DWORD message, NOTIFYICONDATAW& data) {
+            if (message == NIM_MODIFY && (data.uFlags & NIF_INFO)) balloons.emplace_back(data.szInfoTitle, data.szInfo);
+            return TRUE;
+        };
+        main.Create(true);
+        TFormProgress progress;
+        progress.Create(main.Handle());
+        TFormMain::Companions companions;
+        companions.Progress = &progress;
+        main.SetCompanions(companions);
+        std::vector<std::wstring> boxes;
+        SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        TestKey keys{L"Balloon"};
+        keys.SetText(L"x", L"1", REG_SZ, L"A");
+        TestFolder folder;
+        const std::wstring root = L"HKEY_CURRENT_USER\\" + keys.Join(L"") + L"\\";
+        WriteJob(L"Halb", {folder / L"halb.reg", {root + L"A", root + L"weg", L"HKCU\\Software"}});
+
+        EXPECT_EQ(main.Backup.Run(L"Halb", true), TBackupOutcome::Partial);
+        SetMessageBoxHook({});
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_EQ(balloons.size(), 1u);
+        EXPECT_EQ(balloons[0].first, L"Sicherung unvollständig");
+        EXPECT_EQ(balloons[0].second, L"Auftrag „Halb“: 2 von 3 Schlüsseln wurden nicht gesichert.");
+        EXPECT_TRUE(Exists(folder / L"halb.reg"));
+    }
+    ProgramUnderTest::ResetProgramKey();
 }
