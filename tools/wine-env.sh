@@ -7,7 +7,7 @@
 #   wine-env.sh shell  BUILD CMD...   run a Linux command with the environment exported
 #   wine-env.sh dpi    BUILD DPI      set the prefix's system DPI (restarts its wineserver if it changes)
 #   wine-env.sh stop   BUILD          end the wineservers of the build's prefixes (flushes their
-#                                     registries) and our Xvfb
+#                                     registries), our Xvfb, and unmount the small drives
 #
 # TESSAREL_WINEPREFIX selects another prefix than BUILD/wineprefix (the Xvfb display is shared);
 # TESSAREL_SCREEN the size of a new Xvfb screen (WIDTHxHEIGHTxDEPTH).
@@ -60,6 +60,7 @@ ensure_locked() {
     [ -f "$WINEPREFIX/drive_c/windows/regedit.exe" ] || { echo "wine-env: prefix has no regedit.exe" >&2; exit 1; }
     touch "$WINEPREFIX/.tessarel-ready"
   fi
+  small_drive_locked
   # Daemons must not inherit our output pipe or the lock: the caller waits for the pipe's end.
   "$WINESERVER" -p >/dev/null 2>&1 9>&- || true
   if [ ! -f "$services_marker" ]; then
@@ -68,6 +69,27 @@ ensure_locked() {
     "$WINE64" cmd /c exit >"$state/services.log" 2>&1 9>&- </dev/null || true
     touch "$services_marker"
   fi
+}
+
+# Drive S: of the prefix is a small tmpfs of its own, so that tests can fill a drive. Mounting
+# needs root; without it there is no S: and the tests that need it say they were skipped.
+small_drive_dir() { echo "$state/small-drive.$(basename "$WINEPREFIX")"; }
+small_drive_locked() {
+  local dir link
+  dir=$(small_drive_dir); link="$WINEPREFIX/dosdevices/s:"
+  if ! mountpoint -q "$dir" 2>/dev/null; then
+    [ "$(id -u)" = 0 ] || return 0
+    mkdir -p "$dir"
+    mount -t tmpfs -o size=128k,mode=0777 tessarel-small "$dir" 2>/dev/null || { rmdir "$dir" 2>/dev/null; return 0; }
+  fi
+  [ "$(readlink "$link" 2>/dev/null)" = "$dir" ] || ln -sfn "$dir" "$link"
+}
+small_drive_remove() {
+  local dir
+  dir=$(small_drive_dir)
+  rm -f "$WINEPREFIX/dosdevices/s:"
+  if mountpoint -q "$dir" 2>/dev/null; then umount "$dir" 2>/dev/null || umount -l "$dir" 2>/dev/null || true; fi
+  rmdir "$dir" 2>/dev/null || true
 }
 
 ensure() {
@@ -128,6 +150,7 @@ case "$cmd" in
       [ -d "$prefix" ] || continue
       WINEPREFIX=$prefix "$WINESERVER" -k 2>/dev/null || true
       WINEPREFIX=$prefix "$WINESERVER" -w 2>/dev/null || true
+      WINEPREFIX=$prefix small_drive_remove
     done
     if xvfb_alive; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; fi
     rm -f "$state/xvfb.pid" "$state/display" "$state"/services-started*

@@ -182,6 +182,22 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     EXPECT_FALSE(program.WaitForExit(first, 0));
 }
 
+// A run from the command line whose merged file does not fit on the target drive (a tmpfs of
+// 128 KiB as S:): status 1, the previous backup as it was, nothing left beside it.
+TEST_F(BackupApp, RunOnceOnAFullDriveFailsAndKeepsTheTarget)
+{
+    if (!SmallDriveReady()) GTEST_SKIP() << "no small drive S: (tools/wine-env.sh mounts it when run as root)";
+    keys.SetRaw(L"Daten", REG_BINARY, std::vector<BYTE>(48 * 1024, 0xAB), L"Big");
+    keys.SetText(L"x", L"klein", REG_SZ, L"Small");
+    TestFolder small(kSmallDrive);
+    const std::wstring target = small / L"voll.reg";
+    WriteAll(target, kOld);
+    WriteJob(L"Voll", {target, {Key(L"Big"), Key(L"Small")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Voll").Wait(), 1);
+    EXPECT_EQ(ReadAll(target), kOld);
+    EXPECT_EQ(small.Names(), std::vector<std::wstring>{L"voll.reg"});
+}
+
 // The program is killed at random instants of runs of a job with three keys: before, during and
 // after the exports, during the merge and around the replacement of the target. Each time the
 // target must be either the previous backup or the new one, complete.

@@ -107,15 +107,16 @@ inline Bytes EditorExport(const std::wstring& file, const std::wstring& key)
     return ReadAll(file);
 }
 
-// A folder below the temporary folder for one test's files, removed with all it holds.
+// A folder for one test's files, removed with all it holds: below the temporary folder, or below
+// `base` (a folder with a trailing backslash).
 class TestFolder {
 public:
-    TestFolder()
+    explicit TestFolder(const std::wstring& base = {})
     {
         static std::atomic<unsigned> counter{0};
         wchar_t temp[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + L"TessarelBackupTest-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+        path_ = (base.empty() ? std::wstring(temp) : base) + L"TessarelBackupTest-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                 std::to_wstring(++counter);
         Remove(path_);
         ::CreateDirectoryW(path_.c_str(), nullptr);
@@ -163,3 +164,13 @@ private:
 
     std::wstring path_;
 };
+
+// Drive S: of the test prefix: a tmpfs of 128 KiB that tools/wine-env.sh mounts (as root) for runs
+// that fill a drive. False when it is missing or too full already.
+inline const std::wstring kSmallDrive = L"S:\\";
+inline bool SmallDriveReady()
+{
+    ULARGE_INTEGER available{}, total{};
+    return ::GetDiskFreeSpaceExW(kSmallDrive.c_str(), &available, &total, nullptr) && total.QuadPart <= 1024 * 1024 &&
+           available.QuadPart >= 96 * 1024;
+}

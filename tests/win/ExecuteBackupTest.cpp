@@ -285,6 +285,53 @@ TEST_F(BackupRun, CutOffExportsDoNotCount)
     ExpectIdleAfterRun();
 }
 
+// Drives that fill up during a run (a tmpfs of 128 KiB as drive S:): the editor exits 0 after a
+// write it could not finish, and a merged file may not fit. The previous backup is never replaced,
+// and nothing of the run is left on the drive.
+TEST_F(BackupRun, FullDrivesNeverReplaceTheBackup)
+{
+    if (!SmallDriveReady()) GTEST_SKIP() << "no small drive S: (tools/wine-env.sh mounts it when run as root)";
+    // Its export (hex text in UTF-16) is about six times the data: more than the whole drive.
+    keys.SetRaw(L"Daten", REG_BINARY, std::vector<BYTE>(48 * 1024, 0xAB), L"Big");
+    keys.SetText(L"x", L"klein", REG_SZ, L"Small");
+    const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n");
+    wchar_t savedTemp[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
+
+    struct Case {
+        const char* what;
+        bool targetOnDrive, tempOnDrive;
+        std::vector<std::wstring> keys;
+        bool throws; // a failed write of the merged file fails the run through the error reporter
+    };
+    const Case cases[] = {
+        {"target drive full, one key", true, false, {Key(L"Big")}, false},
+        {"temporary folder full, two keys", false, true, {Key(L"Big"), Key(L"Small")}, false},
+        {"merged file does not fit", true, false, {Key(L"Big"), Key(L"Small")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder small(kSmallDrive);
+        const std::wstring target = (c.targetOnDrive ? small : folder) / L"voll.reg";
+        WriteAll(target, old);
+        if (c.tempOnDrive) ::SetEnvironmentVariableW(L"TEMP", small.Path().c_str());
+        WriteJob(L"Voll", {target, c.keys});
+        boxes.clear();
+        if (c.throws) {
+            EXPECT_THROW(main.Backup.Run(L"Voll", true), Exception);
+        } else {
+            EXPECT_EQ(main.Backup.Run(L"Voll", true), TBackupOutcome::Failed);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.rfind(L"Der Registry-Export konnte nicht erstellt werden!", 0), 0u);
+        }
+        ::SetEnvironmentVariableW(L"TEMP", savedTemp);
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(small.Names(), c.targetOnDrive ? std::vector<std::wstring>{L"voll.reg"} : std::vector<std::wstring>{});
+        EXPECT_LE(folder.Names().size(), 1u);
+        ExpectIdleAfterRun();
+    }
+}
+
 // A key path with a double quote cannot be carried to the editor: it is reported as a failed
 // export and the editor is not started for it; another key of the job is still exported.
 TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)
