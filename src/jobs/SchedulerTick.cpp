@@ -16,16 +16,24 @@ bool Contains(std::u16string_view text, std::u16string_view part) { return text.
 // The list is only touched where needed (each access is a window message): the row's text is
 // written only when it changes, and the row is looked up again only after messages have been
 // processed, when rows may have been added, removed or re-sorted.
+//
+// All decisions of a pass are taken for the pass's minute (`now`), not for the moment the job's
+// turn comes: a run of an earlier job may have taken minutes meanwhile, and a job due in the
+// pass's minute is due all the same, not a missed run.
 class TJobTick {
 public:
-    TJobTick(TTickHost& host, int row, std::u16string name)
-        : host_(host), row_(row), name_(std::move(name)), job_(host.OpenJob(name_))
+    TJobTick(TTickHost& host, int row, std::u16string name, const TLocalTime& now)
+        : host_(host), row_(row), name_(std::move(name)), now_(now), job_(host.OpenJob(name_))
     {
     }
 
-    void Process(std::u16string_view tickTime)
+    void Process(TTickPass pass)
     {
+        const std::u16string tickTime = now_.ScheduleNow().NowText() + std::u16string(kTimeSuffix);
         shown_ = host_.RowText(row_);
+        // A count-down moves once a tick; in the passes for minutes that a long run took up, it
+        // waits for the next tick.
+        if (pass == TTickPass::Overrun && IsCountDown(*shown_)) return;
         // The count-down lives only in the row text; every other text is computed anew, with
         // the current minute counting as not yet passed so that a time of this minute is due.
         const std::u16string text = IsCountDown(*shown_) ? CountDownStep(*shown_) : NextRunText(true);
@@ -66,7 +74,7 @@ private:
     std::u16string NextRunText(bool nowIsValid)
     {
         if (!schedule_) schedule_ = job_->Schedule(TScheduleUse::NextRunText);
-        return SetMinutesText(*schedule_, host_.Now().ScheduleNow(), nowIsValid,
+        return SetMinutesText(*schedule_, now_.ScheduleNow(), nowIsValid,
                               [this](const TCivilDate& date) { return host_.ShortDate(date); });
     }
 
@@ -107,7 +115,7 @@ private:
     void CatchUpMissedRun()
     {
         const std::optional<TDateTime> next = job_->NextBackup();
-        if (!next || *next == 0.0 || !(*next < host_.Now().DateTime())) return;
+        if (!next || *next == 0.0 || !(*next < now_.DateTime())) return;
         const std::optional<std::int32_t> recover = job_->Recover();
         if (!recover) return;
         bool catchUp = *recover == 0;
@@ -138,12 +146,13 @@ private:
     void Reschedule()
     {
         const TJobSchedule schedule = job_->Schedule(TScheduleUse::BackupDate);
-        job_->WriteNextBackup(GetBackupDate(schedule, host_.Now().ScheduleNow(), false));
+        job_->WriteNextBackup(GetBackupDate(schedule, now_.ScheduleNow(), false));
     }
 
     TTickHost& host_;
     int row_;
     std::u16string name_;
+    TLocalTime now_;
     std::unique_ptr<TTickJob> job_;
     std::optional<TJobSchedule> schedule_;
     std::optional<std::u16string> shown_; // the row's text, while no messages have been processed
@@ -243,13 +252,14 @@ std::vector<std::u16string> ReadCaptions(TTickHost& host)
 }
 } // namespace
 
-void RunTick(TTickHost& host, TTickState& state)
+namespace {
+// One pass over the jobs of the rows present at its start, for the minute of `now`. While a run or
+// a question processes messages, the user may add, delete or rename rows: each job is then looked
+// up again by its name, so that no job after a removed row is passed over and none is counted
+// down twice.
+void RunPass(TTickHost& host, TTickState& state, const TLocalTime& now, TTickPass pass)
 {
-    const std::u16string tickTime = host.Now().ScheduleNow().NowText() + std::u16string(kTimeSuffix);
     host.ProcessMessages();
-    // The jobs of the rows present at the start. While a run or a question processes messages,
-    // the user may add, delete or rename rows: each job is then looked up again by its name, so
-    // that no job after a removed row is passed over and none is counted down twice.
     const std::vector<std::u16string> jobs = ReadCaptions(host);
     std::vector<std::u16string> captions = jobs;
     std::size_t hint = 0;
@@ -261,8 +271,8 @@ void RunTick(TTickHost& host, TTickState& state)
         bool listMayHaveChanged = false;
         std::unique_ptr<TJobTick> job;
         try {
-            job = std::make_unique<TJobTick>(host, row, name);
-            job->Process(tickTime);
+            job = std::make_unique<TJobTick>(host, row, name, now);
+            job->Process(pass);
             state.Succeeded(name);
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
@@ -273,4 +283,21 @@ void RunTick(TTickHost& host, TTickState& state)
         if (job && job->MessagesProcessed()) listMayHaveChanged = true;
         if (listMayHaveChanged) captions = ReadCaptions(host);
     }
+}
+} // namespace
+
+void RunTick(TTickHost& host, TTickState& state)
+{
+    const TLocalTime start = host.Now();
+    RunPass(host, state, start, TTickPass::Tick);
+    // Runs that outlast the minute: the minutes they took up get their passes now, so that a job
+    // whose time fell due meanwhile runs at the end of the run before it, instead of being lost or
+    // offered as a missed run. A clock set forward by days is left to the missed-run question.
+    std::int64_t covered = start.MinuteStamp();
+    for (int passes = 0; passes < kMaxOverrunMinutes && !host.Ending(); ++passes) {
+        if (host.Now().MinuteStamp() <= covered) break;
+        ++covered;
+        RunPass(host, state, TLocalTime::FromMillisecondStamp(covered * kMsPerMinute), TTickPass::Overrun);
+    }
+    state.Covered(covered);
 }

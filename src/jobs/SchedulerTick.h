@@ -112,11 +112,24 @@ public:
     bool FirstReport(const std::u16string& job, const std::u16string& message);
     // The job was processed without failure: a later failure is news again.
     void Succeeded(const std::u16string& job) { reported_.erase(job); }
+    // The tick has dealt with every minute up to `minuteStamp` (a long run took up several): a
+    // timer firing in one of them starts no second tick.
+    void Covered(std::int64_t minuteStamp)
+    {
+        if (!lastMinute_ || *lastMinute_ < minuteStamp) lastMinute_ = minuteStamp;
+    }
 
 private:
     std::optional<std::int64_t> lastMinute_;
     std::map<std::u16string, std::u16string> reported_;
 };
+
+// A tick's first pass counts down and runs what is due in the tick's minute; a run that outlasts
+// the minute is followed by a pass for each minute it took up, in which fixed times of those
+// minutes are due (count-downs wait for the next tick).
+enum class TTickPass { Tick, Overrun };
+// At most a day of minutes is caught up after a run this way.
+inline constexpr int kMaxOverrunMinutes = 24 * 60;
 
 // Steps 3 and 4 of a tick (the caller stops and re-arms the timer): walks the rows present at its
 // start. A failure while one job is processed is reported (once while it persists), that job is

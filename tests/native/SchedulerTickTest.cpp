@@ -323,6 +323,53 @@ TEST(SchedulerTick, RowsChangedDuringARunNeitherHideNorAddJobs)
     EXPECT_TRUE(host.reports.empty());
 }
 
+// A run that outlasts its minute: jobs of the same minute still run after it, and jobs whose time
+// fell due while it ran run at its end; none of them is offered as a missed run, none is lost,
+// and the minutes it took up are not ticked a second time.
+TEST(SchedulerTick, JobsDueWhileAnotherRunsRunAtItsEnd)
+{
+    FakeHost host;
+    host.now = At(kMonday, u"08:59");
+    const auto add = [&](const char16_t* name, const char16_t* time) {
+        const TJobSchedule job = Fixed(time);
+        host.AddJob(name, {job, GetBackupDate(job, host.now.ScheduleNow(), false), 2}, std::u16string(time) + u" Uhr");
+    };
+    add(u"Dritter", u"09:01"); // its turn comes before the long run, its time during it
+    add(u"Erster", u"09:00");
+    add(u"Zweiter", u"09:00");
+    add(u"Vierter", u"09:03");
+    host.AddJob(u"Alle5", {Every(5), 0.0, 2}, Minutes(5));
+    host.duringRun = [&](const std::u16string& name) {
+        if (name == u"Erster") host.now = TLocalTime::FromMillisecondStamp(host.now.MillisecondStamp() + 75000); // 09:01:15
+    };
+    TTickState state;
+    TickMinutes(host, state, 1, u"Erster"); // 09:00
+    EXPECT_EQ(host.runs, (Texts{u"Erster", u"Zweiter", u"Dritter"}));
+    EXPECT_TRUE(host.asked.empty()) << "runs the program itself delayed are no missed runs";
+    EXPECT_EQ(host.Text(u"Alle5"), Minutes(4)) << "a count-down moves once a tick";
+    for (const char16_t* name : {u"Erster", u"Zweiter", u"Dritter"}) {
+        EXPECT_EQ(host.Text(name), u"Dienstag") << Utf16ToUtf8(name);
+        EXPECT_GT(*host.records[name].nextBackup, DateTimeOf(kMonday, 23 * 60)) << Utf16ToUtf8(name);
+    }
+    EXPECT_FALSE(state.BeginTick(At(kMonday, u"09:01", 59))) << "09:01 was dealt with";
+
+    host.now = At(kMonday, u"09:01", 59, 999);
+    TickMinutes(host, state, 2, u"Erster"); // 09:02, 09:03
+    EXPECT_EQ(host.runs, (Texts{u"Erster", u"Zweiter", u"Dritter", u"Vierter"}));
+    EXPECT_TRUE(host.asked.empty());
+
+    // A clock set forward by days during a run: a day of minutes is caught up, then the tick ends;
+    // the rest is the missed-run question's.
+    host.duringRun = [&](const std::u16string&) {
+        host.now = TLocalTime::FromMillisecondStamp(host.now.MillisecondStamp() + 3 * 24 * 3600 * 1000LL);
+        host.duringRun = nullptr;
+    };
+    const int before = host.processed;
+    TickMinutes(host, state, 3, u"Erster"); // Alle5 runs in one of them
+    EXPECT_LE(host.processed - before, kMaxOverrunMinutes + 20);
+    EXPECT_TRUE(host.reports.empty());
+}
+
 TEST(SchedulerTickTexts, CountDownStepsAndDueTexts)
 {
     struct Step { std::u16string_view text, next; };
