@@ -315,6 +315,59 @@ TEST_F(Scheduler, ABrokenJobIsReportedOnceWhileTheOthersRunAndTheTimerRunsOn)
     EXPECT_EQ(Text(L"Gut"), L"3 Minute(n)");
 }
 
+// A job key deleted from outside while the program runs (before a tick, while its missed-run
+// question is open, during its own run) is never created again by the tick's writes of Recover
+// or NextBackup.
+TEST_F(Scheduler, ADeletedJobKeyIsNeverRecreated)
+{
+    const auto exists = [](const std::wstring& name) {
+        UniqueHkey key;
+        return ::RegOpenKeyExW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(name)).c_str(), 0, KEY_READ,
+                               key.put()) == ERROR_SUCCESS;
+    };
+    const auto remove = [](const std::wstring& name) {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(name)).c_str());
+    };
+    // Each missed yesterday: "Frage" is asked about, "Lauf" caught up without asking.
+    for (const wchar_t* name : {L"Vorher", L"Frage", L"Lauf"}) {
+        WriteFixed(name, L"18:00");
+        SetJobNextBackup(name, DateTimeOf(kSunday, 18 * 60));
+    }
+    SetProgramDword(JobSub(L"Lauf"), L"Recover", 0);
+    WriteInterval(L"Zaehlt", 5);
+    Start(At(kMonday, L"10:00", 30));
+    main.Scheduler.Seams.executeBackup = [&](const std::wstring& name, bool AutoMode) {
+        runs.push_back({name, AutoMode, Text(name)});
+        remove(name); // as another program or the user in the registry editor would
+    };
+    main.JobPanel.ListViewJobs.SetCell(main.JobPanel.ListViewJobs.FindRow(L"Zaehlt"), 1, L"1 Minute(n)");
+    remove(L"Vorher");
+    // The question about "Frage": its key goes while the dialog is open, then the user answers
+    // "do not catch up, never ask again", which is stored as Recover 1 where the key still is.
+    bool asked = false;
+    std::unique_ptr<Later> user;
+    std::function<void()> answer = [&] {
+        if (!recover.Visible()) {
+            user = std::make_unique<Later>(20, answer);
+            return;
+        }
+        asked = true;
+        remove(L"Frage");
+        recover.RadioButtonRecoverNot.SetChecked(true);
+        recover.CheckBoxConfirmRecoverNot.SetChecked(true);
+        recover.ButtonOK.Click();
+    };
+    user = std::make_unique<Later>(20, answer);
+
+    TickAt(At(kMonday, L"10:01"));
+    user.reset();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(runs, (std::vector<JobRun>{{L"Lauf", false, L"Wird durchgeführt..."}, {L"Zaehlt", false, L"Wird durchgeführt..."}}));
+    TickAt(At(kMonday, L"10:02"));
+    for (const wchar_t* name : {L"Vorher", L"Frage", L"Lauf", L"Zaehlt"}) EXPECT_FALSE(exists(name)) << Utf16ToUtf8(ToU16(name));
+    ExpectArmedForTheNextMinute();
+}
+
 TEST_F(Scheduler, ExecuteButtonRunsTheSelectedJobsAsTheUsersRunsAndRearmsTheTimer)
 {
     for (const wchar_t* name : {L"A", L"B", L"C"}) {
