@@ -49,6 +49,8 @@ public:
     RunOnceProcess(const RunOnceProcess&) = delete;
     RunOnceProcess& operator=(const RunOnceProcess&) = delete;
 
+    DWORD Id() const { return id_; }
+
     // The exit status, or -1 when it has not ended within `ms`.
     int Wait(DWORD ms = 60000) const
     {
@@ -180,6 +182,55 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     EXPECT_EQ(RunOnceProcess(L"/run Demo").Wait(), 2);
     EXPECT_EQ(ReadAll(target), kOld);
     EXPECT_FALSE(program.WaitForExit(first, 0));
+}
+
+namespace {
+struct CancelSearch {
+    DWORD process;
+    HWND found;
+};
+// A visible window of the process whose default button reads "Abbrechen": the progress window
+// during a run.
+BOOL CALLBACK FindCancel(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<CancelSearch*>(data);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t text[32] = {};
+    if (process == search.process && ::IsWindowVisible(window) && ::GetDlgItem(window, IDOK) &&
+        ::GetWindowTextW(::GetDlgItem(window, IDOK), text, 32) && std::wstring(text) == L"Abbrechen") {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+// "Abbrechen" in the progress window of a run from the command line: status 4, the previous
+// backup as it was.
+TEST_F(BackupApp, RunOnceCancelledByTheUserKeepsTheTarget)
+{
+    std::vector<std::wstring> many;
+    // Enough keys that the run lasts many seconds.
+    for (int i = 0; i < 300; ++i) {
+        keys.SetDword(L"v", static_cast<DWORD>(i), L"K" + std::to_wstring(i));
+        many.push_back(Key(L"K" + std::to_wstring(i)));
+    }
+    const std::wstring target = folder / L"lang.reg";
+    WriteAll(target, kOld);
+    WriteJob(L"Lang", {target, many});
+    SetProgramDword(L"", L"WindowState", 2); // the progress window is shown
+    RunOnceProcess run(L"/run Lang");
+    CancelSearch search{run.Id(), nullptr};
+    for (int i = 0; i < 600 && !search.found && run.Wait(0) == -1; ++i) {
+        ::Sleep(50);
+        ::EnumWindows(&FindCancel, reinterpret_cast<LPARAM>(&search));
+    }
+    ASSERT_TRUE(search.found) << "no progress window while the run went on";
+    ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(search.found, IDOK)));
+    EXPECT_EQ(run.Wait(), 4);
+    EXPECT_EQ(ReadAll(target), kOld);
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"lang.reg"});
 }
 
 // A run from the command line whose merged file does not fit on the target drive (a tmpfs of
