@@ -110,12 +110,59 @@ def icon_pixel_factory(phase=None):
     return pixel
 
 
+def browser_pixel_factory(kind):
+    """The registry browser's pictures, drawn on a 16-unit grid: a computer, a folder, a folder
+    with a magnifying glass (the selected key) and a value."""
+    DARK = (30, 90, 125)
+    def pixel(x, y, size):
+        u = (x + 0.5) * 16.0 / size
+        v = (y + 0.5) * 16.0 / size
+        edge = 16.0 / size  # one pixel in grid units
+        if kind == 'computer':
+            if 1.5 <= u <= 14.5 and 1.5 <= v <= 10.5:
+                inner = 2.5 <= u <= 13.5 and 2.5 <= v <= 9.5
+                return (mix(BLUE, WHITE, 0.45) if inner else DARK) + (255,)
+            if 6.5 <= u <= 9.5 and 10.5 < v <= 12.5:
+                return DARK + (255,)
+            if 3.5 <= u <= 12.5 and 12.5 < v <= 14.5:
+                return BLUE + (255,)
+            return (0, 0, 0, 0)
+        if kind == 'value':
+            if 2.5 <= u <= 13.5 and 1.5 <= v <= 14.5:
+                border = u < 2.5 + edge or u > 13.5 - edge or v < 1.5 + edge or v > 14.5 - edge
+                if border:
+                    return DARK + (255,)
+                if 4.5 <= u <= 11.5 and any(r <= v <= r + 1.2 for r in (4.0, 7.0, 10.0)):
+                    return (ORANGE if v < 6 else BLUE) + (255,)
+                return WHITE + (255,)
+            return (0, 0, 0, 0)
+        # folders
+        glass = kind == 'folder-open'
+        if glass:
+            d = math.hypot(u - 10.5, v - 9.5)
+            if 2.2 <= d <= 3.6:
+                return DARK + (255,)
+            if d < 2.2:
+                return mix(WHITE, BLUE, 0.2) + (255,)
+            if 12.5 <= u <= 15.5 and 11.5 <= v <= 15.5 and abs((u - 12.5) - (v - 11.5)) < 1.1:
+                return DARK + (255,)
+        if 1.5 <= u <= 7.0 and 2.5 <= v <= 4.5:
+            return mix(ORANGE, DARK, 0.25) + (255,)
+        if 1.5 <= u <= 14.5 and 4.0 <= v <= 13.5:
+            border = u < 1.5 + edge or u > 14.5 - edge or v < 4.0 + edge or v > 13.5 - edge
+            return (mix(ORANGE, DARK, 0.35) if border else ORANGE) + (255,)
+        return (0, 0, 0, 0)
+    return pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp(os.path.join(OUT, 'logo.bmp'), 200, 380, logo_pixel)
     write_ico(os.path.join(OUT, 'hivekeep.ico'), [16, 32, 48], icon_pixel_factory())
     for i in range(6):
         write_ico(os.path.join(OUT, f'tray{i}.ico'), [16], icon_pixel_factory(i))
+    for kind in ('computer', 'folder', 'folder-open', 'value'):
+        write_ico(os.path.join(OUT, f'reg-{kind}.ico'), [16, 24, 32], browser_pixel_factory(kind))
 
 
 if __name__ == '__main__':

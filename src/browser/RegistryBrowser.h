@@ -1,10 +1,113 @@
 #pragma once
-// The registry browser of the main window: the key tree, the value list and the address box with
-// its history. It reaches the main window only through TBrowserHost.
+// The registry browser of the main window: the browser's toolbar with the address box and its
+// history, the key tree read lazily, and the values of the selected key. It only reads the
+// registry, and reaches the main window only through TBrowserHost.
+//
+// Listings process messages while they run, so the user may select, expand, collapse or press
+// "Aktualisieren" meanwhile: the value list always ends up with the values of the node selected
+// last, and a listing whose nodes a refresh deleted never touches them again.
+#include "registry/RegKeyTree.h"
+#include "win/Bars.h"
+#include "win/Controls.h"
+#include "win/Gdi.h"
+#include "win/ListControls.h"
+#include "win/Window.h"
+
+#include <windows.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 // What the browser needs of the main window.
 class TBrowserHost {
 public:
     virtual ~TBrowserHost() = default;
+    // Status panel 1 (the clock's): the progress of a listing.
+    virtual void SetProgressText(const std::wstring& text) = 0;
+    // The clock that writes into the same panel: stopped while a deeper listing runs.
+    virtual void SetClockRunning(bool on) = 0;
+    // A 32-bit program on 64-bit Windows: the browser shows the 64-bit registry.
+    virtual bool IsWow64() const = 0;
+};
+
+// Where tests step into a listing.
+struct TBrowserSeams {
+    // Called after each child node or value row instead of processing the pending messages.
+    std::function<void()> processMessages;
+};
+
+class TRegistryBrowser : public TWindow {
+public:
+    enum : UINT {
+        kComboAddress = 200,
+        kTreeReg = 201,
+        kListReg = 202,
+        kCoolBarMain = 204,
+        kSplitter = 207,
+        kSpeedButtonRegRefresh = 300,
+        kSpeedButtonRegImport,
+        kSpeedButtonRegGoTo,
+        kMenuWerteAktualisieren = 330,
+    };
+    static constexpr int kBarHeight = 42; // the toolbar, in 96-DPI units
+
+    explicit TRegistryBrowser(TBrowserHost& host) : host_(host) {}
+
+    // A child of `parent` with the id `id`, holding "Arbeitsplatz" expanded; the parent places it
+    // with SetBounds.
+    void Create(HWND parent, UINT id);
+    void SetBounds(int x, int y, int width, int height);
+
+    // Event handlers.
+    void TreeViewRegExpanded(HTREEITEM Node);
+    void TreeViewRegChange(HTREEITEM Node);
+    void SpeedButtonRegRefreshClick();
+    void Werteaktualisieren1Click();
+    void SpeedButtonRegGoToClick();
+    bool FlatComboBoxAddressKeyDown(WPARAM key);
+
+    // Opens and selects the keys along the path, each listed in turn (see BrowsePath.h for the
+    // syntax); what cannot be found is skipped, any failure ends the navigation where it got to.
+    void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus);
+    // Whether the full key path exists (in the 64-bit view under WOW64).
+    bool RegKeyExists(const std::wstring& KeyStr) const;
+    // The strings of a multi-string value, joined for the value list; empty on any failure.
+    std::wstring ReadREG_MULTI_SZ(HKEY CurrentKey, const std::wstring& Subkey, const std::wstring& ValueName) const;
+    // The access of every accessor that shows or tests keys: the 64-bit view under WOW64.
+    DWORD BrowsingAccess() const;
+
+    // The address box's drop-down list, most recent first.
+    std::vector<std::wstring> AddressHistory() const;
+    void AddAddressHistory(const std::wstring& path);
+
+    TToolBar CoolBarMain;
+    TComboBox FlatComboBoxAddress;
+    TTreeView TreeViewReg;
+    TSplitter SplitterReg;
+    TListView ListViewReg;
+    TRegKeyTree Tree{TreeViewReg};
+    TBrowserSeams Seams; // tests only
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DpiChanged(int oldDpi) override;
+
+private:
+    void Layout();
+    void LoadPictures();
+    void Pump();
+    void Progress(std::size_t done, std::size_t total, const wchar_t* what);
+    void SetClockStopped(bool stopped);
+    void SelectAndList(HTREEITEM node);
+    void ExpandNode(HTREEITEM node);
+    void ShowValuesMenu(POINT screen);
+
+    TBrowserHost& host_;
+    UniqueImageList images_;
+    unsigned listing_ = 0;     // number of the latest value listing
+    int clockStops_ = 0;       // listings running that stopped the clock
+    int quiet_ = 0;            // selections made by the browser itself are listed by it
+    ULONGLONG lastPump_ = 0;   // when messages were last processed during a listing
+    ULONGLONG lastProgress_ = 0;
 };

@@ -249,6 +249,53 @@ bool TRegistry::HasSubKeys() const
     return GetKeyInfo(info) && info.NumSubKeys > 0;
 }
 
+bool TRegistry::SubKeyHasSubKeys(const std::wstring& Name) const
+{
+    if (!FCurrentKey) return false;
+    UniqueHkey key;
+    if (::RegOpenKeyExW(FCurrentKey.get(), Name.c_str(), 0, FAccess, key.put()) != ERROR_SUCCESS) return false;
+    DWORD subKeys = 0;
+    return ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr) == ERROR_SUCCESS &&
+           subKeys > 0;
+}
+
+std::vector<TRegistry::TValue> TRegistry::ReadValues() const
+{
+    std::vector<TValue> values;
+    if (!FCurrentKey) return values;
+    DWORD count = 0, maxName = 0, maxData = 0;
+    if (::RegQueryInfoKeyW(FCurrentKey.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName,
+                           &maxData, nullptr, nullptr) != ERROR_SUCCESS)
+        return values;
+    values.reserve(count);
+    std::vector<wchar_t> name(std::min(maxName, kMaxValueNameChars) + 2);
+    std::vector<std::uint8_t> data(maxData + 2);
+    for (DWORD index = 0; index < count; ++index) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            DWORD nameChars = static_cast<DWORD>(name.size());
+            DWORD dataSize = static_cast<DWORD>(data.size());
+            DWORD type = REG_NONE;
+            const LONG result =
+                ::RegEnumValueW(FCurrentKey.get(), index, name.data(), &nameChars, nullptr, &type, data.data(), &dataSize);
+            if (result == ERROR_MORE_DATA) {
+                // Grown since the key was asked: ask again.
+                DWORD newName = 0, newData = 0;
+                if (::RegQueryInfoKeyW(FCurrentKey.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       &newName, &newData, nullptr, nullptr) != ERROR_SUCCESS)
+                    break;
+                name.resize(std::max<std::size_t>(name.size(), std::min(newName, kMaxValueNameChars) + 2));
+                data.resize(std::max<std::size_t>({data.size(), newData + 2, dataSize}));
+                continue;
+            }
+            if (result == ERROR_SUCCESS)
+                values.push_back({std::wstring(name.data(), nameChars), type, std::vector<std::uint8_t>(data.data(), data.data() + dataSize)});
+            break;
+        }
+    }
+    return values;
+}
+
 void TRegistry::GetKeyNames(std::vector<std::wstring>& Strings) const
 {
     Strings.clear();

@@ -69,8 +69,20 @@ public:
     bool DeleteKeyEx(const std::wstring& Key, bool Is64Bit);
     bool GetKeyInfo(TRegKeyInfo& Value) const;
     bool HasSubKeys() const;
+    // Whether the subkey `Name` of the current key can be opened with the accessor's access and
+    // has subkeys of its own (one open and one key-information query, as a lazily read tree asks
+    // for each new node).
+    bool SubKeyHasSubKeys(const std::wstring& Name) const;
     void GetKeyNames(std::vector<std::wstring>& Strings) const;
     void GetValueNames(std::vector<std::wstring>& Strings) const;
+    // Every value of the current key with its type and data, in one pass (empty when no key is
+    // open). A value that changes while it is read is read again; one that goes meanwhile is left out.
+    struct TValue {
+        std::wstring Name;
+        DWORD Type = REG_NONE;
+        std::vector<std::uint8_t> Data;
+    };
+    std::vector<TValue> ReadValues() const;
 
     // Values of the current key; the empty name is the key's default value.
     bool ValueExists(const std::wstring& Name) const;

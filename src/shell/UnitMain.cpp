@@ -32,15 +32,6 @@ constexpr int kClientWidth = 784;
 constexpr int kClientHeight = 562;
 constexpr int kMinWidth = 800;
 constexpr int kMinHeight = 600;
-constexpr int kBrowserBarHeight = 42;
-constexpr int kSplitterWidth = 4;
-constexpr int kSplitterDefault = 260;
-constexpr int kPaneMinimum = 50;
-// The address box lies on the "GoTo" button from this far after its left edge on, so that only
-// the button's picture and caption show beside it.
-constexpr int kAddressOnGoTo = 67;
-constexpr int kAddressWidth = 495;
-constexpr int kAddressHeight = 21;
 
 std::vector<TMenuItem> MainMenu()
 {
@@ -97,28 +88,8 @@ void TFormMain::Create(bool restore)
 void TFormMain::CreateControls()
 {
     HWND self = Handle();
-    CoolBarMain.Create(self, kCoolBarMain, {0, 0, Scale(kClientWidth), Scale(kBrowserBarHeight)}, nullptr, 100, 35,
-                       {{kSpeedButtonRegRefresh, L"Aktualisieren", -1, L"Aktualisiert die Anzeige der Registry-Keys.", 100},
-                        {kSpeedButtonRegImport, L"Importieren", -1, L"", 100},
-                        {kSpeedButtonRegGoTo, L"GoTo", -1, L"Öffnet den ausgewählten Registry-Key.", 566}});
-    FlatComboBoxAddress.Create(self, kComboAddress, {}, TComboKind::DropDown);
-    FlatComboBoxAddress.SetText(L"Arbeitsplatz");
-    FlatComboBoxAddress.SetColours(theme::kBlue, theme::kWhite);
-
-    TreeViewReg.Create(self, kTreeReg, {});
-    TreeViewReg.SetIndent(19);
-    TreeViewReg.SetColours(theme::kBlue, theme::kWhite);
-    SplitterReg.Create(self, kSplitter, {Scale(kSplitterDefault), 0, Scale(kSplitterWidth), 10});
-    SplitterReg.SetLimits(Scale(kPaneMinimum), Scale(kPaneMinimum));
-    SplitterReg.OnMoved([this](int) { LayoutControls(); });
-    ListViewReg.Create(self, kListReg, {}, TListViewStyle{false});
-    ListViewReg.SetColours(theme::kBlue, theme::kWhite);
-    ListViewReg.AddColumn(L"Name", 150);
-    ListViewReg.AddColumn(L"Typ", 80);
-    ListViewReg.AddColumn(L"Wert", 150);
-
+    Browser.Create(self, kBrowser);
     JobPanel.Create(self, kJobPanel);
-
     StatusBar.Create(self, kStatusBar);
     StatusBar.SetPanels({250, -1});
     LayoutControls();
@@ -165,24 +136,15 @@ void TFormMain::LayoutControls()
     ::GetClientRect(Handle(), &client);
     StatusBar.Resize();
     const int width = client.right;
-    const int browserBar = Scale(kBrowserBarHeight);
     const int jobPanel = Scale(TJobListPanel::kHeight);
-    const int splitter = Scale(kSplitterWidth);
-    const int jobTop = client.bottom - StatusBar.Bounds().height - jobPanel;
-    const int browserHeight = std::max(0, jobTop - browserBar);
-    const int split = std::clamp(SplitterReg.Position(), 0, std::max(0, width - splitter));
-
-    CoolBarMain.SetBounds({0, 0, width, browserBar});
-    const TBounds goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
-    const int addressHeight = Scale(kAddressHeight);
-    FlatComboBoxAddress.SetBounds({goTo.x + Scale(kAddressOnGoTo), goTo.y + (goTo.height - addressHeight) / 2,
-                                   Scale(kAddressWidth), addressHeight});
-    ::SetWindowPos(FlatComboBoxAddress.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    TreeViewReg.SetBounds({0, browserBar, split, browserHeight});
-    ::MoveWindow(SplitterReg.Handle(), split, browserBar, splitter, browserHeight, TRUE);
-    ListViewReg.SetBounds({split + splitter, browserBar, std::max(0, width - split - splitter), browserHeight});
+    const int jobTop = std::max(0, static_cast<int>(client.bottom) - StatusBar.Bounds().height - jobPanel);
+    Browser.SetBounds(0, 0, width, jobTop);
     JobPanel.SetBounds(0, jobTop, width, jobPanel);
 }
+
+void TFormMain::SetProgressText(const std::wstring& text) { StatusBar.SetPanelText(1, text); }
+
+void TFormMain::SetClockRunning(bool on) { TimerTime->SetEnabled(on); }
 
 void TFormMain::DpiChanged(int oldDpi) { LayoutControls(); }
 
@@ -258,8 +220,11 @@ void TFormMain::FormCreate()
     // no tray icon that would bring up its hidden window.
     if (!runOnce_) TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));
 
-    if (!runOnce_)
-        for (const auto& entry : TSettingsStore::History()) FlatComboBoxAddress.Add(entry);
+    if (!runOnce_) {
+        // Back where the user was: a key that has gone takes the browser as far as it still exists.
+        if (const auto lastKey = TSettingsStore::LastKey()) Browser.BrowseKey(*lastKey, false);
+        for (const auto& entry : TSettingsStore::History()) Browser.AddAddressHistory(entry);
+    }
 
     if (!runOnce_) CoolTrayIconMain->SetVisible(true);
 }
@@ -376,15 +341,6 @@ LRESULT TFormMain::WMQueryEndSession()
     MayClose = answer == IDYES;
     return MayClose ? TRUE : FALSE;
 }
-
-std::vector<std::wstring> TFormMain::AddressHistory() const
-{
-    std::vector<std::wstring> list;
-    for (int i = 0; i < FlatComboBoxAddress.Count(); ++i) list.push_back(FlatComboBoxAddress.Item(i));
-    return list;
-}
-
-void TFormMain::AddAddressHistory(const std::wstring& path) { FlatComboBoxAddress.Add(path); }
 
 std::wstring TFormMain::StatusText(int panel) const { return StatusBar.PanelText(panel); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: registry browser above, job list below, status bar with version and clock;
 // lives in the notification area when minimised. Owns the program's start and end steps.
+#include "browser/RegistryBrowser.h"
 #include "export/BackupRun.h"
 #include "jobs/JobList.h"
 #include "jobs/Scheduler.h"
@@ -25,7 +26,7 @@ class TFormUpdate;
 // Sent by a second start to wake the running copy.
 constexpr UINT WM_TESSAREL_WAKEUP = 0x9069;
 
-class TFormMain : public TWindow, private TBackupHost, private TJobListHost {
+class TFormMain : public TWindow, private TBackupHost, private TJobListHost, private TBrowserHost {
 public:
     // Command ids of the menus.
     enum : UINT {
@@ -40,17 +41,9 @@ public:
         kTrayMinimieren,
         kTrayBeenden,
         kTrayInfo,
-        kComboAddress = 200,
-        kTreeReg,
-        kListReg,
-        kCoolBarMain = 204,
         kStatusBar = 206,
-        kSplitter,
-        kJobPanel,
-        // Buttons of the browser's and the job list's toolbars.
-        kSpeedButtonRegRefresh = 300,
-        kSpeedButtonRegImport,
-        kSpeedButtonRegGoTo,
+        kJobPanel = 208,
+        kBrowser = 209,
     };
     enum : UINT_PTR { kTimerTime = 1, kTimerBackup = 2 };
 
@@ -100,9 +93,11 @@ public:
     LRESULT MessageReceiver();
     LRESULT WMQueryEndSession();
 
-    // The features the window is made of. Schedules: the schedule of a job, read afresh from the
-    // registry (NowIsValid and BackupDays live there); Backup: running one job; JobPanel: the job
-    // list with its toolbar; Scheduler: TimerBackup.
+    // The features the window is made of. Browser: the registry browser with its address box;
+    // Schedules: the schedule of a job, read afresh from the registry (NowIsValid and BackupDays
+    // live there); Backup: running one job; JobPanel: the job list with its toolbar; Scheduler:
+    // TimerBackup.
+    TRegistryBrowser Browser{static_cast<TBrowserHost&>(*this)};
     TJobSchedules Schedules;
     TBackupRun Backup{static_cast<TBackupHost&>(*this)};
     TJobListPanel JobPanel{static_cast<TJobListHost&>(*this), Schedules};
@@ -113,13 +108,15 @@ public:
     TDateTime GetBackupDate(const std::wstring& BackupName) { return Schedules.GetBackupDate(BackupName); }
     std::wstring SetMinutesText(const std::wstring& BackupName) { return Schedules.SetMinutesText(BackupName); }
     void ExecuteBackup(const std::wstring& BackupName, bool AutoMode) { Scheduler.ExecuteBackup(BackupName, AutoMode); }
-    bool IsWow64() const { return Backup.IsWow64(); }
+    bool IsWow64() const override { return Backup.IsWow64(); }
+    void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus) { Browser.BrowseKey(KeyName, SetTreeFocus); }
+    bool RegKeyExists(const std::wstring& KeyStr) const { return Browser.RegKeyExists(KeyStr); }
     void StartTimerBackup() { Scheduler.StartTimerBackup(); }
     bool TrayAnimating() const;
 
     // The address box's drop-down list (the history of visited paths).
-    std::vector<std::wstring> AddressHistory() const;
-    void AddAddressHistory(const std::wstring& path);
+    std::vector<std::wstring> AddressHistory() const { return Browser.AddressHistory(); }
+    void AddAddressHistory(const std::wstring& path) { Browser.AddAddressHistory(path); }
     std::wstring StatusText(int panel) const;
 
     bool PreviewKeyDown(WPARAM key) override { return FormKeyDown(key); }
@@ -148,6 +145,9 @@ private:
                            std::size_t keyCount) noexcept override;
     // TJobListHost
     void ExecuteJobs(const std::vector<std::wstring>& names) override { Scheduler.ExecuteNow(names); }
+    // TBrowserHost
+    void SetProgressText(const std::wstring& text) override;
+    void SetClockRunning(bool on) override;
 
     bool alreadyRunning_;
     bool runOnce_ = false;
@@ -155,12 +155,6 @@ private:
     Companions forms_;
 
 protected:
-    // Controls, from top to bottom.
-    TToolBar CoolBarMain;
-    TComboBox FlatComboBoxAddress;
-    TTreeView TreeViewReg;
-    TSplitter SplitterReg;
-    TListView ListViewReg;
     TStatusBar StatusBar;
 
 private:

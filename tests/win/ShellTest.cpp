@@ -192,9 +192,6 @@ TEST(Shell, FirstStartCreatesTheRestoreFolder)
 namespace {
 struct KeyboardMain : TFormMain {
     KeyboardMain() : TFormMain(false) {}
-    using TFormMain::FlatComboBoxAddress;
-    using TFormMain::ListViewReg;
-    using TFormMain::TreeViewReg;
 };
 
 // Holds Shift or Ctrl down in the thread's keyboard state for the keys posted meanwhile.
@@ -233,11 +230,11 @@ TEST(Shell, KeyboardTabOrderAndMenuShortcuts)
     main.Create();
     ::ShowWindow(main.Handle(), SW_SHOW);
     ::SetForegroundWindow(main.Handle());
-    main.FlatComboBoxAddress.Focus();
-    ASSERT_TRUE(main.FlatComboBoxAddress.Focused());
+    main.Browser.FlatComboBoxAddress.Focus();
+    ASSERT_TRUE(main.Browser.FlatComboBoxAddress.Focused());
 
-    const std::vector<const TControl*> order = {&main.TreeViewReg, &main.ListViewReg, &main.JobPanel.ListViewJobs,
-                                                &main.FlatComboBoxAddress};
+    const std::vector<const TControl*> order = {&main.Browser.TreeViewReg, &main.Browser.ListViewReg,
+                                                &main.JobPanel.ListViewJobs, &main.Browser.FlatComboBoxAddress};
     for (std::size_t i = 0; i < order.size(); ++i) {
         PressKey(application, VK_TAB);
         EXPECT_TRUE(order[i]->Focused()) << "Tab number " << i + 1;
@@ -257,7 +254,7 @@ TEST(Shell, KeyboardTabOrderAndMenuShortcuts)
     }
     EXPECT_FALSE(::IsWindowVisible(main.Handle()));
     ::ShowWindow(main.Handle(), SW_SHOW);
-    main.FlatComboBoxAddress.Focus();
+    main.Browser.FlatComboBoxAddress.Focus();
     {
         HeldKey ctrl(VK_CONTROL);
         PressKey(application, 'Q');

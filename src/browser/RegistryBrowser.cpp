@@ -1,0 +1,417 @@
+// The registry browser: tree and value list (reading only), the address box with "GoTo" and its
+// history, and the existence test of key paths.
+#include "browser/RegistryBrowser.h"
+
+#include "browser/BrowsePath.h"
+#include "registry/RegistryEx.h"
+#include "registry/ValueText.h"
+#include "store/SettingsStore.h"
+#include "win/Application.h"
+#include "win/Dpi.h"
+#include "win/Resources.h"
+#include "win/Theme.h"
+#include "win/WinText.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+// 96-DPI units.
+constexpr int kSplitterWidth = 4;
+constexpr int kSplitterDefault = 260;
+constexpr int kPaneMinimum = 50;
+// The address box lies on the "GoTo" button from this far after its left edge on, so that only
+// the button's picture and caption show beside it.
+constexpr int kAddressOnGoTo = 67;
+constexpr int kAddressWidth = 495;
+constexpr int kAddressHeight = 21;
+
+// Deferred work of notifications (see HandleMessage): wParam the node, lParam the tree's generation.
+constexpr UINT kMsgExpand = WM_APP + 0x21;
+constexpr UINT kMsgSelected = WM_APP + 0x22;
+
+// A listing processes messages at most this often, and shows its progress at most this often
+// (and always at its end): enough for a responsive window, little enough not to slow it down.
+constexpr ULONGLONG kPumpMs = 15;
+constexpr ULONGLONG kProgressMs = 50;
+
+const HKEY kRootKeys[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG};
+
+class Update {
+public:
+    explicit Update(TControl& control) : control_(control) { control_.BeginUpdate(); }
+    ~Update() { control_.EndUpdate(); }
+    Update(const Update&) = delete;
+    Update& operator=(const Update&) = delete;
+
+private:
+    TControl& control_;
+};
+} // namespace
+
+// --- The window ----------------------------------------------------------------------------------
+
+void TRegistryBrowser::Create(HWND parent, UINT id)
+{
+    CreateHandle(L"TRegistryBrowser", WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, L"", 0, 0, 0, 0, parent,
+                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+    HWND self = Handle();
+    CoolBarMain.Create(self, kCoolBarMain, {0, 0, 0, Scale(kBarHeight)}, nullptr, 100, 35,
+                       {{kSpeedButtonRegRefresh, L"Aktualisieren", -1, L"Aktualisiert die Anzeige der Registry-Keys.", 100},
+                        {kSpeedButtonRegImport, L"Importieren", -1, L"", 100},
+                        {kSpeedButtonRegGoTo, L"GoTo", -1, L"Öffnet den ausgewählten Registry-Key.", 566}});
+    FlatComboBoxAddress.Create(self, kComboAddress, {}, TComboKind::DropDown);
+    FlatComboBoxAddress.SetText(TRegKeyTree::kTopText);
+    FlatComboBoxAddress.SetColours(theme::kBlue, theme::kWhite);
+    FlatComboBoxAddress.OnKeyDown([this](WPARAM key) { return FlatComboBoxAddressKeyDown(key); });
+
+    TreeViewReg.Create(self, kTreeReg, {});
+    TreeViewReg.SetIndent(19);
+    TreeViewReg.SetColours(theme::kBlue, theme::kWhite);
+    SplitterReg.Create(self, kSplitter, {Scale(kSplitterDefault), 0, Scale(kSplitterWidth), 10});
+    SplitterReg.SetLimits(Scale(kPaneMinimum), Scale(kPaneMinimum));
+    SplitterReg.OnMoved([this](int) { Layout(); });
+    ListViewReg.Create(self, kListReg, {}, TListViewStyle{false});
+    ListViewReg.SetColours(theme::kBlue, theme::kWhite);
+    ListViewReg.AddColumn(L"Name", 150);
+    ListViewReg.AddColumn(L"Typ", 80);
+    ListViewReg.AddColumn(L"Wert", 150);
+    ListViewReg.SetAutoSort(true);
+    LoadPictures();
+
+    OnCommand(kSpeedButtonRegRefresh, [this] { SpeedButtonRegRefreshClick(); });
+    OnCommand(kSpeedButtonRegGoTo, [this] { SpeedButtonRegGoToClick(); });
+    OnCommand(kMenuWerteAktualisieren, [this] { Werteaktualisieren1Click(); });
+    OnNotify(kTreeReg, TVN_ITEMEXPANDINGW, [this](NMHDR* header) -> LRESULT {
+        HTREEITEM node = TTreeView::NotifiedItem(header);
+        if (TTreeView::NotifiedAction(header) != TVE_EXPAND || Tree.Loaded(node) || Tree.Level(node) < 1) return FALSE;
+        if (Tree.Level(node) == 1) {
+            // A root key is read without processing messages: here, before it opens.
+            TreeViewRegExpanded(node);
+            return FALSE;
+        }
+        // Deeper reads process messages, during which the node might be deleted: never inside the
+        // tree's own notification. The node opens once it is read.
+        ::PostMessageW(Handle(), kMsgExpand, reinterpret_cast<WPARAM>(node), Tree.Generation());
+        return TRUE;
+    });
+    OnNotify(kTreeReg, TVN_SELCHANGEDW, [this](NMHDR* header) -> LRESULT {
+        if (quiet_ == 0)
+            ::PostMessageW(Handle(), kMsgSelected, reinterpret_cast<WPARAM>(TTreeView::NotifiedItem(header)), Tree.Generation());
+        return 0;
+    });
+
+    Tree.SetAccess([this] { return BrowsingAccess(); });
+    ++quiet_;
+    Tree.Fill();
+    --quiet_;
+    Layout();
+}
+
+void TRegistryBrowser::LoadPictures()
+{
+    const int size = Scale(16);
+    images_.reset(::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, IDI_REG_COUNT, 0));
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    for (int i = 0; i < IDI_REG_COUNT; ++i) {
+        UniqueIcon icon(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_REG_FIRST + i), IMAGE_ICON, size, size, 0)));
+        if (icon) ::ImageList_AddIcon(images_.get(), icon.get());
+    }
+    TreeViewReg.SetImageList(images_.get());
+    ListViewReg.SetImageList(images_.get());
+}
+
+void TRegistryBrowser::SetBounds(int x, int y, int width, int height)
+{
+    ::MoveWindow(Handle(), x, y, width, height, TRUE);
+    Layout();
+}
+
+void TRegistryBrowser::Layout()
+{
+    if (!ListViewReg.Handle()) return;
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    const int width = client.right;
+    const int bar = Scale(kBarHeight);
+    const int splitter = Scale(kSplitterWidth);
+    const int height = std::max(0, static_cast<int>(client.bottom) - bar);
+    const int split = std::clamp(SplitterReg.Position(), 0, std::max(0, width - splitter));
+
+    CoolBarMain.SetBounds({0, 0, width, bar});
+    const TBounds goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
+    const int addressHeight = Scale(kAddressHeight);
+    FlatComboBoxAddress.SetBounds({goTo.x + Scale(kAddressOnGoTo), goTo.y + (goTo.height - addressHeight) / 2,
+                                   Scale(kAddressWidth), addressHeight});
+    ::SetWindowPos(FlatComboBoxAddress.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    TreeViewReg.SetBounds({0, bar, split, height});
+    ::MoveWindow(SplitterReg.Handle(), split, bar, splitter, height, TRUE);
+    ListViewReg.SetBounds({split + splitter, bar, std::max(0, width - split - splitter), height});
+}
+
+void TRegistryBrowser::DpiChanged(int oldDpi)
+{
+    LoadPictures();
+    Layout();
+}
+
+LRESULT TRegistryBrowser::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (auto coloured = ControlColourMessage(msg, wParam, lParam)) return *coloured;
+    switch (msg) {
+    case WM_SIZE:
+        Layout();
+        return 0;
+    case kMsgExpand:
+        // Nodes are deleted only by a refresh, which changes the generation.
+        if (static_cast<unsigned>(lParam) == Tree.Generation()) ExpandNode(reinterpret_cast<HTREEITEM>(wParam));
+        return 0;
+    case kMsgSelected: {
+        HTREEITEM node = reinterpret_cast<HTREEITEM>(wParam);
+        // A later selection has its own message on the way.
+        if (static_cast<unsigned>(lParam) == Tree.Generation() && node && node == TreeViewReg.Selected()) TreeViewRegChange(node);
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wParam) == ListViewReg.Handle()) {
+            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (at.x == -1 && at.y == -1) { // from the keyboard: at the list's corner
+                at = {0, 0};
+                ::ClientToScreen(ListViewReg.Handle(), &at);
+            }
+            ShowValuesMenu(at);
+            return 0;
+        }
+        break;
+    default: break;
+    }
+    return TWindow::HandleMessage(msg, wParam, lParam);
+}
+
+void TRegistryBrowser::ShowValuesMenu(POINT screen)
+{
+    // "PopupListViewValues"
+    const UniqueMenu menu = BuildPopupMenu({{L"Werte &aktualisieren", kMenuWerteAktualisieren}});
+    if (const UINT chosen = TrackMenu(Handle(), menu.get(), screen)) RunCommand(chosen);
+}
+
+// --- Listings ------------------------------------------------------------------------------------
+
+DWORD TRegistryBrowser::BrowsingAccess() const { return host_.IsWow64() ? 0xF013F : KEY_ALL_ACCESS; }
+
+void TRegistryBrowser::Pump()
+{
+    if (Seams.processMessages) {
+        Seams.processMessages();
+        return;
+    }
+    const ULONGLONG now = ::GetTickCount64();
+    if (now - lastPump_ < kPumpMs) return;
+    lastPump_ = now;
+    TApplication::Instance().ProcessMessages();
+}
+
+void TRegistryBrowser::Progress(std::size_t done, std::size_t total, const wchar_t* what)
+{
+    const ULONGLONG now = ::GetTickCount64();
+    if (done == total || now - lastProgress_ >= kProgressMs) {
+        lastProgress_ = now;
+        host_.SetProgressText(std::to_wstring(done) + L" von " + std::to_wstring(total) + what);
+    }
+}
+
+void TRegistryBrowser::SetClockStopped(bool stopped)
+{
+    if (stopped) {
+        if (clockStops_++ == 0) host_.SetClockRunning(false);
+    } else if (clockStops_ > 0 && --clockStops_ == 0) {
+        host_.SetClockRunning(true);
+    }
+}
+
+void TRegistryBrowser::TreeViewRegExpanded(HTREEITEM Node)
+{
+    const int level = Tree.Level(Node);
+    if (level < 1 || Tree.Loaded(Node)) return;
+    if (level == 1) {
+        Tree.Load(Node);
+        return;
+    }
+    SetClockStopped(true);
+    struct Restart {
+        TRegistryBrowser& browser;
+        ~Restart() { browser.SetClockStopped(false); }
+    } restart{*this};
+    Tree.Load(Node, [this](std::size_t done, std::size_t total) {
+        Progress(done, total, L" Keys gelesen...");
+        Pump();
+    });
+}
+
+void TRegistryBrowser::ExpandNode(HTREEITEM node)
+{
+    const unsigned generation = Tree.Generation();
+    TreeViewRegExpanded(node);
+    if (Tree.Generation() == generation) TreeViewReg.Expand(node);
+}
+
+void TRegistryBrowser::TreeViewRegChange(HTREEITEM Node)
+{
+    if (!Node) return;
+    const unsigned listing = ++listing_;
+    const int level = Tree.Level(Node);
+    if (level <= 0) {
+        ListViewReg.Clear();
+        FlatComboBoxAddress.SetText(TRegKeyTree::kTopText);
+    } else if (level == 1) {
+        Update batch(ListViewReg);
+        ListViewReg.Clear();
+        FlatComboBoxAddress.SetText(Tree.KeyPath(Node));
+    } else {
+        // Everything the listing needs of the node is taken now: while it processes messages the
+        // node may be deleted.
+        const HKEY root = Tree.RootKeyOf(Node);
+        const std::wstring path = Tree.SubPath(Node);
+        TRegistry reg(BrowsingAccess());
+        SetClockStopped(true);
+        struct Restart {
+            TRegistryBrowser& browser;
+            ~Restart() { browser.SetClockStopped(false); }
+        } restart{*this};
+        Update batch(ListViewReg);
+        ListViewReg.Clear();
+        reg.SetRootKey(root);
+        FlatComboBoxAddress.SetText(Tree.KeyPath(Node));
+        std::vector<TRegistry::TValue> values;
+        if (reg.OpenKey(path, false)) values = reg.ReadValues();
+        std::sort(values.begin(), values.end(),
+                  [](const TRegistry::TValue& a, const TRegistry::TValue& b) { return CompareUserText(a.Name, b.Name) < 0; });
+        std::vector<TListRow> rows;
+        rows.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const TRegistry::TValue& value = values[i];
+            const TValueColumns columns = ValueColumns(value.Type, value.Data.data(), value.Data.size());
+            rows.push_back({{value.Name.empty() ? ToWide(kDefaultValueCaption) : value.Name, ToWide(columns.type),
+                             ToWide(columns.value)},
+                            0,
+                            TRegKeyTree::kPictureValue});
+            Progress(i + 1, values.size(), L" Werten gelesen...");
+            Pump();
+            if (listing_ != listing) return; // a later selection has the list now
+        }
+        ListViewReg.AddRows(std::move(rows));
+    }
+    if (listing_ != listing) return;
+    TSettingsStore::SetLastKey(FlatComboBoxAddress.Text());
+}
+
+void TRegistryBrowser::SpeedButtonRegRefreshClick()
+{
+    ++listing_; // a listing in progress stops
+    ListViewReg.Clear();
+    ++quiet_;
+    Tree.Reset();
+    --quiet_;
+}
+
+void TRegistryBrowser::Werteaktualisieren1Click()
+{
+    if (HTREEITEM node = TreeViewReg.Selected()) TreeViewRegChange(node);
+}
+
+std::wstring TRegistryBrowser::ReadREG_MULTI_SZ(HKEY CurrentKey, const std::wstring& Subkey, const std::wstring& ValueName) const
+{
+    UniqueHkey key;
+    if (::RegOpenKeyExW(CurrentKey, Subkey.c_str(), 0, KEY_READ | (BrowsingAccess() & KEY_WOW64_64KEY), key.put()) != ERROR_SUCCESS)
+        return {};
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExW(key.get(), ValueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_MULTI_SZ)
+        return {};
+    std::vector<std::uint8_t> data(size);
+    if (::RegQueryValueExW(key.get(), ValueName.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS) return {};
+    return ToWide(MultiStringText(data.data(), std::min<std::size_t>(size, data.size())));
+}
+
+// --- Navigation ----------------------------------------------------------------------------------
+
+void TRegistryBrowser::SelectAndList(HTREEITEM node)
+{
+    ++quiet_;
+    TreeViewReg.Select(node);
+    --quiet_;
+    TreeViewRegChange(node);
+}
+
+void TRegistryBrowser::BrowseKey(const std::wstring& KeyName, bool SetTreeFocus)
+{
+    try {
+        const TBrowsePlan plan = PlanBrowse(ToU16(KeyName));
+        if (plan.root) {
+            const unsigned generation = Tree.Generation();
+            HTREEITEM current = Tree.RootNodes().at(static_cast<std::size_t>(*plan.root));
+            ExpandNode(current);
+            if (Tree.Generation() != generation) return;
+            SelectAndList(current);
+            for (const std::u16string& part : plan.parts) {
+                if (Tree.Generation() != generation) return; // refreshed meanwhile: the nodes are gone
+                HTREEITEM found = nullptr;
+                for (HTREEITEM child : TreeViewReg.Children(current)) {
+                    if (!Tree.IsPlaceholder(child) && SameAZ(ToU16(TreeViewReg.ItemText(child)), part)) {
+                        found = child;
+                        break;
+                    }
+                }
+                if (!found) continue; // a part that names no subkey is skipped
+                ExpandNode(found);
+                if (Tree.Generation() != generation) return;
+                SelectAndList(found);
+                current = found;
+            }
+        }
+    } catch (...) {
+        // The navigation ends where it got to.
+    }
+    if (SetTreeFocus) TreeViewReg.Focus();
+}
+
+bool TRegistryBrowser::RegKeyExists(const std::wstring& KeyStr) const
+{
+    try {
+        const auto query = KeyExistsQuery(ToU16(KeyStr));
+        if (!query) return false;
+        TRegistry reg(BrowsingAccess());
+        reg.SetRootKey(kRootKeys[query->root]);
+        return reg.OpenKey(ToWide(query->path), false);
+    } catch (...) {
+        return false;
+    }
+}
+
+void TRegistryBrowser::SpeedButtonRegGoToClick()
+{
+    const std::wstring text = FlatComboBoxAddress.Text();
+    BrowseKey(text, true);
+    std::vector<std::u16string> history;
+    for (const std::wstring& entry : AddressHistory()) history.push_back(ToU16(entry));
+    history = HistoryAfterGoTo(std::move(history), ToU16(text));
+    FlatComboBoxAddress.Clear();
+    for (const std::u16string& entry : history) FlatComboBoxAddress.Add(ToWide(entry));
+    FlatComboBoxAddress.SetText(text);
+}
+
+bool TRegistryBrowser::FlatComboBoxAddressKeyDown(WPARAM key)
+{
+    if (key != VK_RETURN) return false;
+    SpeedButtonRegGoToClick();
+    return true;
+}
+
+std::vector<std::wstring> TRegistryBrowser::AddressHistory() const
+{
+    std::vector<std::wstring> list;
+    for (int i = 0; i < FlatComboBoxAddress.Count(); ++i) list.push_back(FlatComboBoxAddress.Item(i));
+    return list;
+}
+
+void TRegistryBrowser::AddAddressHistory(const std::wstring& path) { FlatComboBoxAddress.Add(path); }
