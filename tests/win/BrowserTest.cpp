@@ -1,0 +1,400 @@
+// The registry browser in process under Wine, on a throw-away tree in the real registry: the key
+// tree read lazily, the value list, navigation by path with its history, the existence test, and
+// re-entry while a listing processes messages.
+#include "BackupTestSupport.h"
+#include "ControlsTestForm.h"
+#include "TestKey.h"
+#include "browser/RegistryBrowser.h"
+#include "common/Text.h"
+#include "win/Application.h"
+#include "win/WinText.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <functional>
+
+namespace {
+
+class FakeHost : public TBrowserHost {
+public:
+    std::vector<std::wstring> progress;
+    std::vector<bool> clock; // each switch of the clock
+    bool wow64 = false;
+    void SetProgressText(const std::wstring& text) override { progress.push_back(text); }
+    void SetClockRunning(bool on) override { clock.push_back(on); }
+    bool IsWow64() const override { return wow64; }
+};
+
+using Row = std::vector<std::wstring>;
+
+class Browser : public ::testing::Test {
+protected:
+    Browser()
+    {
+        ProgramUnderTest::ResetProgramKey();
+        browser.Create(form.Handle(), 1);
+        browser.SetBounds(0, 0, 800, 500);
+    }
+    ~Browser() override { ProgramUnderTest::ResetProgramKey(); }
+
+    std::wstring Path(const std::wstring& sub = L"") const { return L"HKEY_CURRENT_USER\\" + keys.Join(sub); }
+    // Browses to the key and returns its node (the deepest one reached).
+    HTREEITEM Node(const std::wstring& keyPath)
+    {
+        browser.BrowseKey(keyPath, false);
+        return tree().Selected();
+    }
+    TTreeView& tree() { return browser.TreeViewReg; }
+    std::vector<std::wstring> Children(HTREEITEM node)
+    {
+        std::vector<std::wstring> texts;
+        for (HTREEITEM child : tree().Children(node)) texts.push_back(tree().ItemText(child));
+        return texts;
+    }
+    std::vector<Row> Rows()
+    {
+        std::vector<Row> rows;
+        TListView& list = browser.ListViewReg;
+        for (int r = 0; r < list.RowCount(); ++r) rows.push_back({list.Cell(r, 0), list.Cell(r, 1), list.Cell(r, 2)});
+        return rows;
+    }
+    std::wstring Address() { return browser.FlatComboBoxAddress.Text(); }
+    static std::wstring LastKey() { return ProgramText(L"", L"LastKey"); }
+
+    TApplication application;
+    TTestForm form;
+    FakeHost host;
+    TRegistryBrowser browser{host};
+    TestKey keys{L"Browser"};
+};
+
+} // namespace
+
+TEST_F(Browser, StartsWithTheFiveRootKeysEachWithAPlaceholder)
+{
+    const HTREEITEM top = browser.Tree.Top();
+    EXPECT_EQ(tree().ItemText(top), L"Arbeitsplatz");
+    EXPECT_TRUE(tree().Expanded(top));
+    EXPECT_EQ(Children(top), (std::vector<std::wstring>{L"HKEY_CLASSES_ROOT", L"HKEY_CURRENT_USER", L"HKEY_LOCAL_MACHINE",
+                                                        L"HKEY_USERS", L"HKEY_CURRENT_CONFIG"}));
+    for (HTREEITEM root : browser.Tree.RootNodes()) {
+        EXPECT_EQ(Children(root), std::vector<std::wstring>{L"..."});
+        EXPECT_FALSE(browser.Tree.Loaded(root));
+    }
+    EXPECT_EQ(tree().Count(), 11);
+}
+
+// Subkeys sorted without regard to case, a placeholder exactly under those with subkeys of their
+// own, read once only; the progress of a deeper read in panel 1 with the clock stopped meanwhile,
+// none for a root key.
+TEST_F(Browser, ExpansionSortsMarksAndReadsOnce)
+{
+    for (const wchar_t* name : {L"b", L"A", L"c", L"a2", L"Äpfel", L"B1\\unten", L"x\\y\\z", L"K1", L"k2", L"L", L"m", L"N"})
+        keys.CreateSub(std::wstring(L"T\\") + name);
+    // Browsing opens the nodes on the way; "T" below is not read yet.
+    HTREEITEM node = tree().FindChild(Node(Path()), L"T");
+    ASSERT_TRUE(node);
+    EXPECT_FALSE(browser.Tree.Loaded(node));
+    EXPECT_EQ(Children(node), std::vector<std::wstring>{L"..."});
+    host.progress.clear();
+    host.clock.clear();
+    browser.TreeViewRegExpanded(node);
+    EXPECT_EQ(Children(node), (std::vector<std::wstring>{L"A", L"a2", L"Äpfel", L"b", L"B1", L"c", L"K1", L"k2", L"L", L"m",
+                                                         L"N", L"x"}));
+    for (HTREEITEM child : tree().Children(node)) {
+        const std::wstring name = tree().ItemText(child);
+        EXPECT_EQ(Children(child), name == L"B1" || name == L"x" ? std::vector<std::wstring>{L"..."} : std::vector<std::wstring>{})
+            << Utf16ToUtf8(ToU16(name));
+    }
+    EXPECT_TRUE(browser.Tree.Loaded(node));
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), L"12 von 12 Keys gelesen...");
+    EXPECT_EQ(host.clock, (std::vector<bool>{false, true}));
+
+    // Read once: a key made afterwards shows only after "Aktualisieren".
+    keys.CreateSub(L"neu");
+    tree().Collapse(node);
+    browser.TreeViewRegExpanded(node);
+    tree().Expand(node);
+    application.ProcessMessages();
+    EXPECT_EQ(Children(node).size(), 12u);
+
+    // A root key: no progress text, the clock left alone.
+    host.progress.clear();
+    host.clock.clear();
+    browser.SpeedButtonRegRefreshClick();
+    browser.TreeViewRegExpanded(browser.Tree.RootNodes()[3]);
+    EXPECT_TRUE(browser.Tree.Loaded(browser.Tree.RootNodes()[3]));
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_TRUE(host.clock.empty());
+}
+
+// A click on a node's button: the node is read, then opens.
+TEST_F(Browser, TheUsersExpansionReadsTheNodeThenOpensIt)
+{
+    keys.CreateSub(L"eins\\zwei");
+    HTREEITEM node = Node(Path());
+    tree().Collapse(node);
+    HTREEITEM eins = tree().FindChild(node, L"eins");
+    ASSERT_TRUE(eins);
+    tree().Expand(node);
+    ::SendMessageW(tree().Handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(eins));
+    application.ProcessMessages();
+    EXPECT_EQ(Children(eins), std::vector<std::wstring>{L"zwei"});
+    EXPECT_TRUE(tree().Expanded(eins));
+}
+
+TEST_F(Browser, ValueRowsForEveryType)
+{
+    keys.SetText(L"", L"Standardtext");
+    keys.SetText(L"Text", L"Grüße");
+    keys.SetText(L"Pfad", L"%TEMP%\\x", REG_EXPAND_SZ);
+    keys.SetDword(L"Zahl", 0xFFFFFFFF);
+    keys.SetRaw(L"Bytes", REG_BINARY, {1, 2, 0xAB});
+    keys.SetRaw(L"Liste", REG_MULTI_SZ, {'e', 0, 'i', 0, 'n', 0, 's', 0, 0, 0, 'z', 0, 'w', 0, 'e', 0, 'i', 0, 0, 0, 0, 0});
+    keys.SetRaw(L"Groß", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0});
+    keys.SetRaw(L"acht", REG_DWORD, {1, 2, 3, 4, 5, 6, 7, 8}); // does not fit its type
+    keys.SetRaw(L"leer", REG_BINARY, {});
+
+    host.progress.clear();
+    host.clock.clear();
+    Node(Path());
+    const std::vector<Row> expected = {
+        {L"(Standard)", L"String", L"Standardtext"}, {L"acht", L"Integer", L"01,02,03,04,05,06,07,08"},
+        {L"Bytes", L"Binary", L"01,02,AB"},         {L"Groß", L"", L""},
+        {L"leer", L"Binary", L""},                  {L"Liste", L"Multi String", L"eins | zwei"},
+        {L"Pfad", L"Expand String", L"%TEMP%\\x"},  {L"Text", L"String", L"Grüße"},
+        {L"Zahl", L"Integer", L"-1"},
+    };
+    EXPECT_EQ(Rows(), expected);
+    for (int r = 0; r < browser.ListViewReg.RowCount(); ++r) EXPECT_EQ(browser.ListViewReg.Image(r), 3);
+    EXPECT_EQ(Address(), Path());
+    EXPECT_EQ(LastKey(), Path());
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), L"9 von 9 Werten gelesen...");
+    EXPECT_EQ(host.clock.front(), false);
+    EXPECT_EQ(host.clock.back(), true);
+
+    // The same read through the method the value list names for multi-strings.
+    EXPECT_EQ(browser.ReadREG_MULTI_SZ(HKEY_CURRENT_USER, keys.Path(), L"Liste"), L"eins | zwei");
+    EXPECT_EQ(browser.ReadREG_MULTI_SZ(HKEY_CURRENT_USER, keys.Path(), L"Text"), L"");
+    EXPECT_EQ(browser.ReadREG_MULTI_SZ(HKEY_CURRENT_USER, keys.Join(L"fehlt"), L"Liste"), L"");
+
+    // "Werte aktualisieren" lists the selected key again.
+    keys.SetText(L"Neu", L"n");
+    browser.Werteaktualisieren1Click();
+    EXPECT_EQ(Rows().size(), expected.size() + 1);
+}
+
+TEST_F(Browser, SelectingTheTopNodeOrARootKeyListsNothing)
+{
+    keys.SetText(L"Text", L"x");
+    Node(Path());
+    ASSERT_FALSE(Rows().empty());
+    struct Case {
+        HTREEITEM node;
+        const wchar_t* text;
+    };
+    const Case cases[] = {{browser.Tree.RootNodes()[2], L"HKEY_LOCAL_MACHINE"}, {browser.Tree.Top(), L"Arbeitsplatz"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(ToU16(c.text)));
+        Node(Path());
+        tree().Select(c.node); // as the user would
+        application.ProcessMessages();
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_EQ(Address(), c.text);
+        EXPECT_EQ(LastKey(), c.text);
+    }
+}
+
+TEST_F(Browser, RefreshCollapsesEveryRootKeyNode)
+{
+    keys.CreateSub(L"tief\\tiefer");
+    keys.SetText(L"v", L"1", REG_SZ, L"tief");
+    Node(Path(L"tief"));
+    ASSERT_EQ(Rows().size(), 1u);
+    browser.SpeedButtonRegRefreshClick();
+    application.ProcessMessages();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(tree().Count(), 11);
+    for (HTREEITEM root : browser.Tree.RootNodes()) {
+        EXPECT_EQ(Children(root), std::vector<std::wstring>{L"..."});
+        EXPECT_FALSE(browser.Tree.Loaded(root));
+        EXPECT_FALSE(tree().Expanded(root));
+    }
+    // The next expansion reads again.
+    EXPECT_EQ(browser.Tree.KeyPath(Node(Path(L"tief"))), Path(L"tief"));
+}
+
+TEST_F(Browser, BrowseKeyFollowsThePath)
+{
+    keys.CreateSub(L"Software\\Größe");
+    keys.CreateSub(L"Nebenan");
+    keys.SetText(L"v", L"1", REG_SZ, L"Software");
+    const std::wstring base = L"HKEY_CURRENT_USER\\" + keys.Path();
+    std::wstring lower = base;
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(::towlower(c));
+    struct Case {
+        std::wstring path;
+        std::wstring reached; // empty: the selection stays as it was
+    };
+    const Case cases[] = {
+        {base + L"\\Software", base + L"\\Software"},
+        {L"arbeitsplatz\\" + lower + L"\\software", base + L"\\Software"},
+        {base + L"\\Fehlt\\Software", base + L"\\Software"},      // the missing part is skipped
+        {base + L"\\Software\\größe", base + L"\\Software\\Größe"}, // only a to z without case
+        {base + L"\\Software\\GRÖSSE", base + L"\\Software"},
+        {L"HKEY_USERS\\", L"HKEY_USERS"}, // a trailing backslash: the root key only
+        {L"HKLM\\Software", L""},
+        {L"Arbeitsplatz", L""},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(ToU16(c.path)));
+        Node(base + L"\\Nebenan");
+        browser.BrowseKey(c.path, false);
+        const std::wstring reached = c.reached.empty() ? base + L"\\Nebenan" : c.reached;
+        EXPECT_EQ(browser.Tree.KeyPath(tree().Selected()), reached);
+        EXPECT_EQ(Address(), reached);
+        EXPECT_EQ(LastKey(), reached);
+        EXPECT_TRUE(tree().Expanded(browser.Tree.RootNodes()[1]));
+    }
+    // Each node on the way is listed in turn: the deepest one's values are shown.
+    browser.BrowseKey(base + L"\\Software", true);
+    EXPECT_EQ(Rows(), (std::vector<Row>{{L"v", L"String", L"1"}}));
+    EXPECT_TRUE(tree().Focused());
+}
+
+TEST_F(Browser, RegKeyExists)
+{
+    keys.CreateSub(L"da");
+    struct Case {
+        std::wstring key;
+        bool exists;
+    };
+    const Case cases[] = {
+        {L"hkey_local_machine\\SOFTWARE", true},
+        {L"HKLM\\SOFTWARE", false},
+        {L"HKEY_CURRENT_USER", false}, // a subkey of that very name below HKEY_CURRENT_USER
+        {L"HKEY_CURRENT_USER\\", true},
+        {Path(L"da"), true},
+        {Path(L"fehlt"), false},
+        {L"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(browser.RegKeyExists(c.key), c.exists) << Utf16ToUtf8(ToU16(c.key));
+}
+
+// "GoTo" and Enter in the address box: the typed text stays in the box and goes to the top of
+// the history (an entry there in other letter case moves up as it is stored), LastKey names the
+// deepest node reached.
+TEST_F(Browser, GoToKeepsTheTypedTextAndItsHistory)
+{
+    keys.CreateSub(L"Ziel");
+    browser.AddAddressHistory(L"HKEY_USERS");
+    browser.AddAddressHistory(Path(L"Ziel"));
+    std::wstring typed = Path(L"Ziel\\fehlt");
+    browser.FlatComboBoxAddress.SetText(typed);
+    browser.SpeedButtonRegGoToClick();
+    EXPECT_EQ(Address(), typed);
+    EXPECT_EQ(LastKey(), Path(L"Ziel"));
+    EXPECT_EQ(browser.AddressHistory(), (std::vector<std::wstring>{typed, L"HKEY_USERS", Path(L"Ziel")}));
+
+    std::wstring upper = Path(L"Ziel");
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(::towupper(c));
+    browser.FlatComboBoxAddress.SetText(upper);
+    browser.FlatComboBoxAddress.Focus();
+    ::SendMessageW(browser.FlatComboBoxAddress.EditHandle(), WM_KEYDOWN, VK_RETURN, 1); // Enter
+    EXPECT_EQ(browser.AddressHistory(), (std::vector<std::wstring>{Path(L"Ziel"), typed, L"HKEY_USERS"}));
+    EXPECT_EQ(Address(), upper);
+    EXPECT_EQ(LastKey(), Path(L"Ziel"));
+
+    browser.FlatComboBoxAddress.SetText(L"");
+    browser.SpeedButtonRegGoToClick();
+    EXPECT_EQ(browser.AddressHistory().front(), L"");
+    EXPECT_EQ(browser.AddressHistory().size(), 4u);
+}
+
+// While a listing processes messages the user may select another node, refresh, expand or
+// collapse: the list ends with the values of the node selected last, and nothing deleted by a
+// refresh is used again.
+TEST_F(Browser, ReentryWhileAListingProcessesMessages)
+{
+    for (int i = 0; i < 20; ++i) {
+        keys.SetDword(L"a" + std::to_wstring(i), static_cast<DWORD>(i), L"Viele");
+        keys.CreateSub(L"Zweige\\z" + std::to_wstring(i) + L"\\unten");
+    }
+    keys.SetText(L"nur", L"b", REG_SZ, L"Andere");
+    // The nodes of the current round (each round begins with a refresh, which makes new ones).
+    HTREEITEM andere = nullptr, viele = nullptr, zweige = nullptr;
+
+    enum class Kind { Values, Expansion };
+    struct Case {
+        const char* what;
+        Kind kind;                       // the listing that gets interrupted
+        std::function<void()> meanwhile; // what the user does at its third step
+        std::vector<Row> rows;           // the value list at the end
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"another selection during a value listing", Kind::Values,
+         [&] {
+             tree().Select(andere);
+             application.ProcessMessages();
+         },
+         {{L"nur", L"String", L"b"}}, false},
+        {"refresh during a value listing", Kind::Values, [&] { browser.SpeedButtonRegRefreshClick(); }, {}, true},
+        {"refresh during an expansion", Kind::Expansion, [&] { browser.SpeedButtonRegRefreshClick(); }, {}, true},
+        {"collapse and expand during an expansion", Kind::Expansion,
+         [&] {
+             tree().Collapse(tree().Parent(zweige));
+             browser.TreeViewRegExpanded(zweige); // being read: not read twice
+             tree().Expand(tree().Parent(zweige));
+         },
+         {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        browser.SpeedButtonRegRefreshClick();
+        andere = Node(Path(L"Andere"));
+        viele = Node(Path(L"Viele"));
+        zweige = tree().FindChild(tree().Parent(viele), L"Zweige");
+        ASSERT_TRUE(andere && viele && zweige);
+        browser.ListViewReg.Clear();
+        int steps = 0;
+        browser.Seams.processMessages = [&] {
+            if (++steps == 3) c.meanwhile();
+        };
+        if (c.kind == Kind::Values)
+            browser.TreeViewRegChange(viele);
+        else
+            browser.TreeViewRegExpanded(zweige);
+        browser.Seams.processMessages = nullptr;
+        application.ProcessMessages();
+        EXPECT_GE(steps, 3);
+        EXPECT_EQ(Rows(), c.rows);
+        if (c.refreshed) {
+            EXPECT_EQ(tree().Count(), 11);
+        } else if (c.kind == Kind::Expansion) {
+            EXPECT_EQ(Children(zweige).size(), 20u) << "read once";
+        }
+        ASSERT_FALSE(host.clock.empty());
+        EXPECT_TRUE(host.clock.back()) << "the clock runs again";
+    }
+}
+
+// Under WOW64 every accessor of the browser asks for the 64-bit view; browsing works either way.
+TEST_F(Browser, TheSixtyFourBitViewUnderWow64)
+{
+    keys.SetText(L"v", L"1");
+    for (const bool wow64 : {false, true}) {
+        host.wow64 = wow64;
+        EXPECT_EQ(browser.BrowsingAccess(), wow64 ? 0xF013Fu : static_cast<DWORD>(KEY_ALL_ACCESS));
+        EXPECT_EQ(browser.Tree.Access(), browser.BrowsingAccess());
+        browser.SpeedButtonRegRefreshClick();
+        Node(Path());
+        EXPECT_EQ(Rows(), (std::vector<Row>{{L"v", L"String", L"1"}}));
+        EXPECT_TRUE(browser.RegKeyExists(Path()));
+    }
+}
