@@ -1,12 +1,14 @@
 // The main program started for real under Wine: single instance, start options, tray
 // behaviour and what is stored at logoff.
 #include "ProgramUnderTest.h"
+#include "TestKey.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwctype>
 
 namespace {
 constexpr DWORD kStartTimeout = 20000;
@@ -22,6 +24,11 @@ void ExpectCentred(HWND window)
     EXPECT_NEAR(w.x, a.x, 2);
     EXPECT_NEAR(w.y, a.y, 2);
 }
+
+// The registry browser's controls of the program's main window (the browser is a child window
+// of its own).
+constexpr int kBrowserPanel = 209, kAddressBox = 200, kKeyTree = 201, kValueList = 202;
+HWND BrowserControl(HWND main, int id) { return ::GetDlgItem(::GetDlgItem(main, kBrowserPanel), id); }
 
 std::vector<std::wstring> Sorted(std::vector<std::wstring> v)
 {
@@ -154,7 +161,7 @@ TEST(App, LogoffEndsWithoutQuestionAndStoresBoundsAndHistory)
         const auto i = program.Start();
         HWND window = program.MainWindow(i);
         ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; }, kStartTimeout));
-        HWND combo = ::FindWindowExW(window, nullptr, WC_COMBOBOXW, nullptr);
+        HWND combo = BrowserControl(window, kAddressBox);
         ASSERT_TRUE(combo);
         for (int n = 0; n < c.added; ++n) {
             const std::wstring entry = L"HKEY_CURRENT_USER\\Software\\Eintrag" + std::to_wstring(n);
@@ -179,4 +186,33 @@ TEST(App, LogoffEndsWithoutQuestionAndStoresBoundsAndHistory)
             EXPECT_EQ(ProgramText(L"History", L"19"), L"HKEY_CURRENT_USER\\Software\\Eintrag19");
         }
     }
+}
+
+// LastKey written in other letter case and with a part that no longer exists: the start opens the
+// tree along the path as far as it goes, selects the deepest key reached and lists its values.
+TEST(App, StartGoesBackToTheLastKey)
+{
+    ProgramUnderTest program;
+    TestKey keys{L"StartBrowse"};
+    keys.SetText(L"eins", L"1", REG_SZ, L"Ziel");
+    keys.SetDword(L"zwei", 2, L"Ziel");
+    const std::wstring target = L"HKEY_CURRENT_USER\\" + keys.Join(L"Ziel");
+    std::wstring stored = L"hkey_current_user\\" + keys.Path() + L"\\Fehlt\\ZIEL";
+    for (wchar_t& c : stored) c = c < 128 && std::iswupper(c) ? static_cast<wchar_t>(std::towlower(c)) : c;
+    SetProgramText(L"", L"LastKey", stored);
+
+    const auto i = program.Start();
+    HWND window = program.MainWindow(i);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; }, kStartTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return ProgramText(L"", L"LastKey") == target; }, 5000)) << "the key reached is stored";
+    wchar_t address[512] = {};
+    ::SendMessageW(BrowserControl(window, kAddressBox), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(address));
+    EXPECT_EQ(std::wstring(address), target);
+    EXPECT_EQ(::SendMessageW(BrowserControl(window, kValueList), LVM_GETITEMCOUNT, 0, 0), 2);
+    HWND tree = BrowserControl(window, kKeyTree);
+    const auto selected = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    ASSERT_NE(selected, 0);
+    const auto parent = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, selected);
+    EXPECT_TRUE(::SendMessageW(tree, TVM_GETITEMSTATE, static_cast<WPARAM>(parent), TVIS_EXPANDED) & TVIS_EXPANDED)
+        << "the path is open down to the selected key";
 }
