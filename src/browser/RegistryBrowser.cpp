@@ -243,10 +243,13 @@ void TRegistryBrowser::TreeViewRegExpanded(HTREEITEM Node)
         TRegistryBrowser& browser;
         ~Restart() { browser.SetClockStopped(false); }
     } restart{*this};
-    Tree.Load(Node, [this](std::size_t done, std::size_t total) {
-        Progress(done, total, L" Keys gelesen...");
-        Pump();
-    });
+    Tree.Load(
+        Node,
+        [this](std::size_t done, std::size_t total) {
+            Progress(done, total, L" Keys gelesen...");
+            Pump();
+        },
+        [this] { Pump(); });
 }
 
 void TRegistryBrowser::ExpandNode(HTREEITEM node)
@@ -283,10 +286,15 @@ void TRegistryBrowser::TreeViewRegChange(HTREEITEM Node)
         ListViewReg.Clear();
         reg.SetRootKey(root);
         FlatComboBoxAddress.SetText(Tree.KeyPath(Node));
+        // Stops when a later selection (or a refresh) has taken the list over.
+        const auto keepGoing = [this, listing] {
+            Pump();
+            return listing_ == listing;
+        };
         std::vector<TRegistry::TValue> values;
-        if (reg.OpenKey(path, false)) values = reg.ReadValues();
-        std::sort(values.begin(), values.end(),
-                  [](const TRegistry::TValue& a, const TRegistry::TValue& b) { return CompareUserText(a.Name, b.Name) < 0; });
+        if (reg.OpenKey(path, false)) values = reg.ReadValues(keepGoing);
+        if (listing_ != listing) return;
+        // The list sorts the rows by their captions.
         std::vector<TListRow> rows;
         rows.reserve(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -298,9 +306,9 @@ void TRegistryBrowser::TreeViewRegChange(HTREEITEM Node)
                             TRegKeyTree::kPictureValue});
             Progress(i + 1, values.size(), L" Werten gelesen...");
             Pump();
-            if (listing_ != listing) return; // a later selection has the list now
+            if (listing_ != listing) return;
         }
-        ListViewReg.AddRows(std::move(rows));
+        ListViewReg.AddRows(std::move(rows), keepGoing);
     }
     if (listing_ != listing) return;
     TSettingsStore::SetLastKey(FlatComboBoxAddress.Text());

@@ -61,7 +61,7 @@ bool TRegKeyTree::Loaded(HTREEITEM node) const { return tree_.ItemData(node) == 
 
 bool TRegKeyTree::IsPlaceholder(HTREEITEM node) const { return Level(node) >= 2 && tree_.ItemData(node) == kPlaceholder; }
 
-bool TRegKeyTree::Load(HTREEITEM node, const TStep& step)
+bool TRegKeyTree::Load(HTREEITEM node, const TStep& step, const std::function<void()>& idle)
 {
     const int level = Level(node);
     if (level < 1) return true;
@@ -73,8 +73,14 @@ bool TRegKeyTree::Load(HTREEITEM node, const TStep& step)
     TRegistry reg(Access());
     reg.SetRootKey(RootKeyOf(node));
     std::vector<std::wstring> names;
-    if (reg.OpenKey(level == 1 ? std::wstring() : SubPath(node), false)) reg.GetKeyNames(names);
-    std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) { return CompareUserText(a, b) < 0; });
+    const auto keepGoing = [&] {
+        idle();
+        return generation_ == generation;
+    };
+    if (reg.OpenKey(level == 1 ? std::wstring() : SubPath(node), false))
+        reg.GetKeyNames(names, idle ? std::function<bool()>(keepGoing) : nullptr);
+    if (generation_ != generation) return false; // the node is gone
+    SortUserText(names);
 
     struct Batch {
         TTreeView& tree;

@@ -54,8 +54,9 @@ public:
     // Reads the node's subkeys into the tree unless they were read (or are being read): sorted in
     // the user's locale without regard to case, each with a placeholder when it has subkeys of its
     // own. A key that cannot be opened gets no children; the node counts as read all the same.
-    // False when Reset interrupted the read.
-    bool Load(HTREEITEM node, const TStep& step = {});
+    // `idle` is called now and then while the names are listed (it may process messages). False
+    // when Reset interrupted the read.
+    bool Load(HTREEITEM node, const TStep& step = {}, const std::function<void()>& idle = {});
 
     // The root-key nodes back to not loaded: no selection, their children deleted, a placeholder
     // each. A read in progress stops.

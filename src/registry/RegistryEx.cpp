@@ -9,6 +9,8 @@ namespace {
 
 // Value names are at most 16383 characters; a larger figure from the key is not believed.
 constexpr DWORD kMaxValueNameChars = 32767;
+// Long listings ask their caller whether to go on after this many entries.
+constexpr DWORD kAskEvery = 128;
 // Key names are at most 255 characters; the listing buffer is generous and fixed.
 constexpr DWORD kKeyNameListChars = 1023;
 
@@ -260,7 +262,7 @@ bool TRegistry::SubKeyHasSubKeys(const std::wstring& Name) const
            subKeys > 0;
 }
 
-std::vector<TRegistry::TValue> TRegistry::ReadValues() const
+std::vector<TRegistry::TValue> TRegistry::ReadValues(const std::function<bool()>& keepGoing) const
 {
     std::vector<TValue> values;
     if (!FCurrentKey) return values;
@@ -292,19 +294,22 @@ std::vector<TRegistry::TValue> TRegistry::ReadValues() const
                 values.push_back({std::wstring(name.data(), nameChars), type, std::vector<std::uint8_t>(data.data(), data.data() + dataSize)});
             break;
         }
+        if (keepGoing && index % kAskEvery == kAskEvery - 1 && !keepGoing()) break;
     }
     return values;
 }
 
-void TRegistry::GetKeyNames(std::vector<std::wstring>& Strings) const
+void TRegistry::GetKeyNames(std::vector<std::wstring>& Strings, const std::function<bool()>& keepGoing) const
 {
     Strings.clear();
     TRegKeyInfo info;
     if (!GetKeyInfo(info)) return;
     std::vector<wchar_t> buffer(kKeyNameListChars);
     std::wstring name;
-    for (DWORD index = 0; index < info.NumSubKeys; ++index)
+    for (DWORD index = 0; index < info.NumSubKeys; ++index) {
         if (EnumKeyName(FCurrentKey.get(), index, buffer, name)) Strings.push_back(name);
+        if (keepGoing && index % kAskEvery == kAskEvery - 1 && !keepGoing()) return;
+    }
 }
 
 void TRegistry::GetValueNames(std::vector<std::wstring>& Strings) const

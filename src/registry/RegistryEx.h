@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,9 @@ public:
     // has subkeys of its own (one open and one key-information query, as a lazily read tree asks
     // for each new node).
     bool SubKeyHasSubKeys(const std::wstring& Name) const;
-    void GetKeyNames(std::vector<std::wstring>& Strings) const;
+    // With `keepGoing`, it is asked now and then during a long listing (it may process messages);
+    // false ends the listing with the names so far.
+    void GetKeyNames(std::vector<std::wstring>& Strings, const std::function<bool()>& keepGoing = {}) const;
     void GetValueNames(std::vector<std::wstring>& Strings) const;
     // Every value of the current key with its type and data, in one pass (empty when no key is
     // open). A value that changes while it is read is read again; one that goes meanwhile is left out.
@@ -82,7 +85,8 @@ public:
         DWORD Type = REG_NONE;
         std::vector<std::uint8_t> Data;
     };
-    std::vector<TValue> ReadValues() const;
+    // `keepGoing` as for GetKeyNames.
+    std::vector<TValue> ReadValues(const std::function<bool()>& keepGoing = {}) const;
 
     // Values of the current key; the empty name is the key's default value.
     bool ValueExists(const std::wstring& Name) const;

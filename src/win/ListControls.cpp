@@ -14,6 +14,53 @@ int CompareUserText(const std::wstring& a, const std::wstring& b)
 }
 
 namespace {
+// The stable order of the texts by CompareUserText (descending when asked), as indices.
+std::vector<std::size_t> UserTextOrder(const std::vector<const std::wstring*>& texts, bool descending)
+{
+    std::vector<std::size_t> order(texts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<std::string> keys(texts.size());
+    bool keyed = true;
+    for (std::size_t i = 0; i < texts.size() && keyed; ++i) {
+        const std::wstring& text = *texts[i];
+        const int size = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | LINGUISTIC_IGNORECASE, text.c_str(),
+                                         static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr, 0);
+        keyed = size > 0;
+        if (!keyed) break;
+        keys[i].resize(static_cast<std::size_t>(size));
+        ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | LINGUISTIC_IGNORECASE, text.c_str(),
+                        static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(keys[i].data()), size, nullptr, nullptr, 0);
+    }
+    if (keyed) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+    } else { // the locale gives no keys: compare pair by pair
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return descending ? CompareUserText(*texts[b], *texts[a]) < 0 : CompareUserText(*texts[a], *texts[b]) < 0;
+        });
+    }
+    return order;
+}
+
+template <typename T>
+void Permute(std::vector<T>& items, const std::vector<std::size_t>& order)
+{
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (std::size_t i : order) sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
+} // namespace
+
+void SortUserText(std::vector<std::wstring>& texts)
+{
+    std::vector<const std::wstring*> pointers;
+    pointers.reserve(texts.size());
+    for (const std::wstring& text : texts) pointers.push_back(&text);
+    Permute(texts, UserTextOrder(pointers, false));
+}
+
+namespace {
 int FormatOf(TAlign align)
 {
     switch (align) {
@@ -112,13 +159,14 @@ int TListView::AddRow(const std::vector<std::wstring>& cells, int image, LPARAM 
     return InsertRow(autoSort_ ? SortedPlace(SortKey(cells), 0) : RowCount(), cells, image, data);
 }
 
-void TListView::AddRows(std::vector<TListRow> rows)
+void TListView::AddRows(std::vector<TListRow> rows, const std::function<bool()>& keepGoing)
 {
     if (rows.empty()) return;
     if (autoSort_) {
-        std::stable_sort(rows.begin(), rows.end(), [this](const TListRow& a, const TListRow& b) {
-            return SortsBefore(SortKey(a.cells), SortKey(b.cells));
-        });
+        std::vector<const std::wstring*> keys;
+        keys.reserve(rows.size());
+        for (const TListRow& row : rows) keys.push_back(&SortKey(row.cells));
+        Permute(rows, UserTextOrder(keys, descending_));
     }
     BeginUpdate();
     const int before = RowCount();
@@ -126,9 +174,11 @@ void TListView::AddRows(std::vector<TListRow> rows)
     // Each sorted row goes after the one before it: the search starts there, and into an empty
     // list every row goes to the end without any search.
     int place = 0;
-    for (const TListRow& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TListRow& row = rows[i];
         const int at = !autoSort_ || before == 0 ? RowCount() : SortedPlace(SortKey(row.cells), place);
         place = InsertRow(at, row.cells, row.image, row.data) + 1;
+        if (keepGoing && i % 128 == 127 && !keepGoing()) break;
     }
     EndUpdate();
 }

@@ -42,6 +42,9 @@ struct TListRow {
 // Compares texts as the user's locale sorts them, ignoring case (CompareStringEx with
 // LINGUISTIC_IGNORECASE): below 0, 0 or above 0. The order of sorted lists.
 int CompareUserText(const std::wstring& a, const std::wstring& b);
+// Sorts texts into the order of CompareUserText (stable), through the locale's sort keys: one
+// conversion per text instead of one comparison call per pair, for lists of thousands.
+void SortUserText(std::vector<std::wstring>& texts);
 
 // A real (not owner-data) list: the control keeps the rows, so selection, focus, custom draw and
 // check boxes work as the control provides them. A sorted list finds the place of a new row by a
@@ -61,7 +64,8 @@ public:
     // else to the end.
     int AddRow(const std::vector<std::wstring>& cells, int image = -1, LPARAM data = 0);
     // Adds many rows at once, in their sort order with automatic sorting, else in the given order.
-    void AddRows(std::vector<TListRow> rows);
+    // With `keepGoing`, it is asked now and then (it may process messages); false stops adding.
+    void AddRows(std::vector<TListRow> rows, const std::function<bool()>& keepGoing = {});
     int InsertRow(int index, const std::vector<std::wstring>& cells, int image = -1, LPARAM data = 0);
     void DeleteRow(int row);
     void Clear();

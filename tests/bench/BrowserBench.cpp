@@ -202,6 +202,8 @@ int main()
                 application.ProcessMessages();
             }
             longestList = std::max(longestList, form.longestWaitMs);
+            std::printf("round %d: expand %.0f ms (longest wait %.0f ms), list %.0f ms (longest wait %.0f ms)\n", round + 1,
+                        expand.back(), longestExpand, list.back(), form.longestWaitMs);
             if (browser.ListViewReg.RowCount() != kValues) throw std::runtime_error("the list does not hold every value");
             rawList.push_back(RawValues(base + L"\\Werte", sink));
         }

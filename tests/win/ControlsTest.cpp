@@ -624,6 +624,18 @@ void ExpectSortedByUserText(const TListView& list, int column)
 }
 } // namespace
 
+// Sorting through sort keys gives the order of the pairwise comparison, umlauts, case, digits and
+// punctuation included.
+TEST(UserText, SortKeysSortAsThePairwiseComparison)
+{
+    std::vector<std::wstring> names = {L"b", L"A", L"a", L"Äpfel", L"apfel", L"Zebra", L"zebra", L"10", L"9", L"_x", L"x-y",
+                                       L"xy", L"ß", L"ss", L"Øl", L"öl", L"中", L"", L"a b", L"ab", L"A2", L"a10"};
+    for (const std::wstring& name : ScrambledNames(200)) names.push_back(name);
+    SortUserText(names);
+    for (std::size_t i = 1; i < names.size(); ++i)
+        EXPECT_LE(CompareUserText(names[i - 1], names[i]), 0) << i;
+}
+
 TEST_F(ListViewTest, ThousandsOfSortedRowsCostAFewMessagesEach)
 {
     constexpr int kRows = 5000;
