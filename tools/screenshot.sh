@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# screenshot.sh [BUILD] [OUT.png] [DPI] [main|about]: starts the main program under Wine on the
-# build's Xvfb screen, waits for its window and saves a picture of it (docs/main-window.png by
+# screenshot.sh [BUILD] [OUT.png] [DPI] [main|about|browser]: starts the main program under Wine on
+# the build's Xvfb screen, waits for its window and saves a picture of it (docs/main-window.png by
 # default). With a DPI the program runs in the build's DPI prefix with that system DPI (see
-# tools/dpi-run.sh); "about" opens the about window through the Hilfe menu and saves that one.
+# tools/dpi-run.sh); "about" opens the about window through the Hilfe menu and saves that one;
+# "browser" first writes an example program's key and a job for it, so that the browser opens on
+# that key with its values and the job list shows the job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-$PWD/build/win64}")
@@ -22,6 +24,26 @@ else
 fi
 display=$(cat "$build/wine-state/display")
 "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Kestrava\Tessarel' /f >/dev/null 2>&1 || true
+if [ "$which" = browser ]; then
+  reg() { "$env" shell "$build" /usr/lib/wine/wine64 reg "$@" >/dev/null 2>&1; }
+  example='HKCU\Software\Beispiel Software\Texteditor'
+  reg delete 'HKCU\Software\Beispiel Software' /f || true
+  reg add "$example" /ve /d 'Texteditor 4.2' /f
+  reg add "$example" /v Sprache /d Deutsch /f
+  reg add "$example" /v Vorlagen /t REG_EXPAND_SZ /d '%APPDATA%\Texteditor\Vorlagen' /f
+  reg add "$example" /v Schriftgrad /t REG_DWORD /d 11 /f
+  reg add "$example" /v Fensterlage /t REG_BINARY /d 0a0014001e002800 /f
+  reg add "$example" /v 'Zuletzt benutzt' /t REG_MULTI_SZ /d 'Brief.txt\0Notizen.txt\0Liste.txt' /f
+  reg add "$example\Erweiterungen" /f
+  reg add "$example\Verlauf" /f
+  reg add 'HKCU\Software\Kestrava\Tessarel' /v LastKey /d 'HKEY_CURRENT_USER\Software\Beispiel Software\Texteditor' /f
+  job='HKCU\Software\Kestrava\Tessarel\Backups\Texteditor'
+  reg add "$job" /v SaveTo /d 'C:\Sicherung\Texteditor.reg' /f
+  reg add "$job" /v TimeEnabled /t REG_DWORD /d 1 /f
+  reg add "$job" /v Time /d '18:30' /f
+  reg add "$job" /v IntEnabled /t REG_DWORD /d 0 /f
+  reg add "$job\Keys" /v 'HKEY_CURRENT_USER\Software\Beispiel Software\Texteditor' /t REG_DWORD /d 1 /f
+fi
 "$env" exec "$build" "$build/src/hivekeep.exe" &
 pid=$!
 
@@ -56,5 +78,6 @@ fi
 sleep 2 # let it paint
 DISPLAY=$display import -window root -crop "$geometry" +repage "$out"
 kill "$pid" 2>/dev/null || true
+[ "$which" = browser ] && "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Beispiel Software' /f >/dev/null 2>&1
 "$env" stop "$build"
 echo "saved $out ($geometry)"

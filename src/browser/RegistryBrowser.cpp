@@ -134,6 +134,7 @@ void TRegistryBrowser::Layout()
     RECT client{};
     ::GetClientRect(Handle(), &client);
     const int width = client.right;
+    if (width <= 0) return; // not placed yet: the splitter keeps its position
     const int bar = Scale(kBarHeight);
     const int splitter = Scale(kSplitterWidth);
     const int height = std::max(0, static_cast<int>(client.bottom) - bar);

@@ -84,6 +84,9 @@ TEST_F(Browser, StartsWithTheFiveRootKeysEachWithAPlaceholder)
         EXPECT_FALSE(browser.Tree.Loaded(root));
     }
     EXPECT_EQ(tree().Count(), 11);
+    // Created before it had a size, placed afterwards: the tree keeps its share beside the list.
+    EXPECT_EQ(tree().Bounds().width, 260);
+    EXPECT_EQ(browser.ListViewReg.Bounds().x, 264);
 }
 
 // Subkeys sorted without regard to case, a placeholder exactly under those with subkeys of their
