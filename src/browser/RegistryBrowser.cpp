@@ -3,13 +3,22 @@
 #include "browser/RegistryBrowser.h"
 
 #include "browser/BrowsePath.h"
+#include "common/Exception.h"
+#include "common/Text.h"
+#include "export/BackupRules.h"
+#include "export/EditorCommand.h"
+#include "export/FileStreams.h"
+#include "export/KeyPath.h"
+#include "export/UnitProgress.h"
 #include "registry/RegistryEx.h"
 #include "registry/ValueText.h"
 #include "store/SettingsStore.h"
 #include "win/Application.h"
 #include "win/Dpi.h"
+#include "win/ErrorReporter.h"
 #include "win/Resources.h"
 #include "win/Theme.h"
+#include "win/Wait.h"
 #include "win/WinText.h"
 
 #include <commctrl.h>
@@ -38,6 +47,25 @@ constexpr ULONGLONG kProgressMs = 50;
 
 const HKEY kRootKeys[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG};
 
+constexpr wchar_t kExportFailed[] = L"Der Registry-Export konnte nicht erstellt werden!";
+constexpr wchar_t kExportNotMade[] = L"Der Registry-Export konnte nicht erfolgreich erstellt werden!";
+constexpr wchar_t kExportCaption[] = L"Registry-Export";
+constexpr wchar_t kBackupsKey[] = L"\\Software\\Kestrava\\Tessarel\\Backups\\";
+
+TFileDialogRequest RegDialog(const wchar_t* title)
+{
+    TFileDialogRequest request;
+    request.title = title;
+    request.filters = {{L"Registry-Exporte (*.reg)", L"*.reg"}};
+    request.defaultExtension = L"reg";
+    return request;
+}
+
+void ShowExportMessage(const wchar_t* text)
+{
+    ShowMessageBox(nullptr, text, kExportCaption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+}
+
 class Update {
 public:
     explicit Update(TControl& control) : control_(control) { control_.BeginUpdate(); }
@@ -59,7 +87,7 @@ void TRegistryBrowser::Create(HWND parent, UINT id)
     HWND self = Handle();
     CoolBarMain.Create(self, kCoolBarMain, {0, 0, 0, Scale(kBarHeight)}, nullptr, 100, 35,
                        {{kSpeedButtonRegRefresh, L"Aktualisieren", -1, L"Aktualisiert die Anzeige der Registry-Keys.", 100},
-                        {kSpeedButtonRegImport, L"Importieren", -1, L"", 100},
+                        {kSpeedButtonRegImport, L"Importieren", -1, L"Importiert Registry-Backups (*.reg).", 100},
                         {kSpeedButtonRegGoTo, L"GoTo", -1, L"Öffnet den ausgewählten Registry-Key.", 566}});
     FlatComboBoxAddress.Create(self, kComboAddress, {}, TComboKind::DropDown);
     FlatComboBoxAddress.SetText(TRegKeyTree::kTopText);
@@ -83,6 +111,10 @@ void TRegistryBrowser::Create(HWND parent, UINT id)
     OnCommand(kSpeedButtonRegRefresh, [this] { SpeedButtonRegRefreshClick(); });
     OnCommand(kSpeedButtonRegGoTo, [this] { SpeedButtonRegGoToClick(); });
     OnCommand(kMenuWerteAktualisieren, [this] { Werteaktualisieren1Click(); });
+    OnCommand(kSpeedButtonRegImport, [this] { SpeedButtonRegImportClick(); });
+    OnCommand(kMenuNeuerAuftrag, [this] { NeuerAuftrag1Click(); });
+    OnCommand(kMenuExportieren, [this] { Exportieren1Click(); });
+    popupRegistry_ = BuildPopupMenu({});
     OnNotify(kTreeReg, TVN_ITEMEXPANDINGW, [this](NMHDR* header) -> LRESULT {
         HTREEITEM node = TTreeView::NotifiedItem(header);
         if (TTreeView::NotifiedAction(header) != TVE_EXPAND || Tree.Loaded(node) || Tree.Level(node) < 1) return FALSE;
@@ -174,17 +206,20 @@ LRESULT TRegistryBrowser::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         if (static_cast<unsigned>(lParam) == Tree.Generation() && node && node == TreeViewReg.Selected()) TreeViewRegChange(node);
         return 0;
     }
-    case WM_CONTEXTMENU:
-        if (reinterpret_cast<HWND>(wParam) == ListViewReg.Handle()) {
-            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            if (at.x == -1 && at.y == -1) { // from the keyboard: at the list's corner
-                at = {0, 0};
-                ::ClientToScreen(ListViewReg.Handle(), &at);
-            }
-            ShowValuesMenu(at);
-            return 0;
+    case WM_CONTEXTMENU: {
+        const HWND from = reinterpret_cast<HWND>(wParam);
+        if (from != ListViewReg.Handle() && from != TreeViewReg.Handle()) break;
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (at.x == -1 && at.y == -1) { // from the keyboard: at the control's corner
+            at = {0, 0};
+            ::ClientToScreen(from, &at);
         }
-        break;
+        if (from == ListViewReg.Handle())
+            ShowValuesMenu(at);
+        else
+            ShowTreeMenu(at);
+        return 0;
+    }
     default: break;
     }
     return TWindow::HandleMessage(msg, wParam, lParam);
@@ -424,3 +459,124 @@ std::vector<std::wstring> TRegistryBrowser::AddressHistory() const
 }
 
 void TRegistryBrowser::AddAddressHistory(const std::wstring& path) { FlatComboBoxAddress.Add(path); }
+
+// --- Import, export and add-to-job ---------------------------------------------------------------
+
+int TRegistryBrowser::StartEditor(const std::wstring& parameter, WORD shownDirectly, const WaitPolicy& wait)
+{
+    // Through the launcher the 64-bit editor is used; the launcher decides itself whether it shows.
+    const bool launcher = host_.IsWow64();
+    const std::wstring program = launcher ? host_.ProgramPath() + L"hivekeep64.exe" : L"regedit.exe";
+    const WORD show = launcher ? SW_HIDE : shownDirectly;
+    return Seams.startEditor ? Seams.startEditor(program, parameter, show, wait)
+                             : ::ShellExecuteAndWait(L"open", program, parameter, L"", show, true, wait);
+}
+
+void TRegistryBrowser::SpeedButtonRegImportClick()
+{
+    const auto file = OpenDialogImport.Open(::GetAncestor(Handle(), GA_ROOT), RegDialog(L"Registry-Backup importieren"));
+    if (!file) return;
+    // The editor asks the user and reports the outcome itself.
+    StartEditor(ToWide(EditorImportText(ToU16(*file))), SW_SHOWNORMAL, ModalWaitPolicy());
+    SpeedButtonRegRefreshClick();
+}
+
+void TRegistryBrowser::Exportieren1Click()
+{
+    const auto file = SaveDialogExport.Save(::GetAncestor(Handle(), GA_ROOT), RegDialog(L"Registry-Backup exportieren"));
+    if (!file) return;
+    const std::wstring key = FlatComboBoxAddress.Text();
+    TFormProgress* progress = host_.ProgressWindow();
+    // The export goes beside the chosen file and takes its place only once it is complete: an
+    // existing file that cannot be replaced, or an export that fails, leaves the old file as it
+    // was, and the message tells that the export was not made.
+    const std::wstring newFile = ToWide(NewExportPath(ToU16(*file)));
+    bool made = false;
+    bool stopped = false;
+    try {
+        host_.SetExporting(true);
+        struct End {
+            TRegistryBrowser& browser;
+            TFormProgress* progress;
+            std::wstring newFile;
+            ~End()
+            {
+                DeleteFileQuietly(newFile);
+                browser.host_.SetExporting(false);
+                if (progress) progress->Close();
+            }
+        } end{*this, progress, newFile};
+        if (progress) {
+            progress->Tag = 2;
+            progress->ShowProgressPage();
+            progress->LabelProgressInfo.SetText(L"Der Registry-Export wird soeben durchgeführt. Bitte haben Sie einen Moment Geduld.");
+            progress->ShowForm();
+            ::SetWindowPos(progress->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            progress->ButtonCancel.Focus();
+            progress->LabelProgressTotal.SetText(key);
+        }
+        TApplication::Instance().ProcessMessages();
+        // A text that is no key path the editor exports exactly (typed into the address box: an
+        // empty one would export the whole registry) never reaches the editor.
+        if (const auto problem = KeyPathProblem(ToU16(key))) throw Exception(*problem);
+        const std::wstring parameter = ToWide(EditorExportText(ToU16(newFile), ToU16(key)));
+        DeleteFileQuietly(newFile); // a leftover of an export that was cut short
+        // "Abbrechen" ends a hung editor; the chosen file stays as it was.
+        const auto cancelled = [progress] { return progress && progress->Tag == 1; };
+        const int result = StartEditor(parameter, SW_HIDE, ModalWaitPolicy(cancelled));
+        stopped = result == -1 && cancelled();
+        made = !stopped && !ExportFileProblem(newFile) && ReplaceTarget(newFile, *file);
+    } catch (...) {
+        ShowExportMessage(kExportFailed);
+        return;
+    }
+    if (!made && !stopped) ShowExportMessage(kExportNotMade);
+}
+
+bool TRegistryBrowser::PopupRegistryPopup()
+{
+    HMENU menu = popupRegistry_.get();
+    while (::GetMenuItemCount(menu) > 0) ::DeleteMenu(menu, 0, MF_BYPOSITION);
+    menuJobs_.clear();
+    HTREEITEM selected = TreeViewReg.Selected();
+    if (!selected || selected == Tree.Top()) return false;
+
+    std::vector<TMenuItem> jobs{{L"&Neuer Auftrag", kMenuNeuerAuftrag}, TMenuItem::Separator()};
+    try {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_CURRENT_USER);
+        if (reg.KeyExists(kBackupsKey) && reg.OpenKeyReadOnly(kBackupsKey)) reg.GetKeyNames(menuJobs_);
+    } catch (...) {
+        menuJobs_.clear(); // the menu still offers a new job
+    }
+    for (std::size_t i = 0; i < menuJobs_.size(); ++i) jobs.push_back({menuJobs_[i], static_cast<UINT>(kMenuJobFirst + i)});
+    TMenuItem add{L"&Hinzufügen zu...", kMenuHinzufuegen, jobs};
+    add.subMenu = true;
+    AppendMenuItems(menu, {add, TMenuItem::Separator(), {L"&Exportieren...", kMenuExportieren}});
+    return true;
+}
+
+void TRegistryBrowser::ShowTreeMenu(POINT screen)
+{
+    if (!PopupRegistryPopup()) return;
+    const UINT chosen = TrackMenu(Handle(), popupRegistry_.get(), screen);
+    if (chosen >= kMenuJobFirst && chosen < kMenuJobFirst + menuJobs_.size())
+        PopupRegistryItemClick(menuJobs_[chosen - kMenuJobFirst]);
+    else if (chosen)
+        RunCommand(chosen);
+}
+
+void TRegistryBrowser::PopupRegistryItemClick(const std::wstring& BackupName)
+{
+    {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_CURRENT_USER);
+        if (!reg.OpenKey(kBackupsKey + BackupName + L"\\Keys", true))
+            throw Exception(FormatText(u"Der Auftrag „%s“ konnte nicht geöffnet werden.", u"%s", ToU16(BackupName)));
+        reg.WriteBool(FlatComboBoxAddress.Text(), true);
+    }
+    ShowMessageBox(nullptr, L"Der Schlüssel wurde dem Auftrag erfolgreich hinzugefügt!", L"Tessarel",
+                   MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+}
+
+void TRegistryBrowser::NeuerAuftrag1Click() { host_.NewJobWithKey(FlatComboBoxAddress.Text()); }

@@ -9,6 +9,8 @@
 #include "registry/RegKeyTree.h"
 #include "win/Bars.h"
 #include "win/Controls.h"
+#include "win/FileDialog.h"
+#include "win/Process.h"
 #include "win/Gdi.h"
 #include "win/ListControls.h"
 #include "win/Window.h"
@@ -19,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class TFormProgress;
+
 // What the browser needs of the main window.
 class TBrowserHost {
 public:
@@ -27,14 +31,27 @@ public:
     virtual void SetProgressText(const std::wstring& text) = 0;
     // The clock that writes into the same panel: stopped while a deeper listing runs.
     virtual void SetClockRunning(bool on) = 0;
-    // A 32-bit program on 64-bit Windows: the browser shows the 64-bit registry.
+    // A 32-bit program on 64-bit Windows: the browser shows the 64-bit registry, and imports and
+    // exports go through the 64-bit launcher in the program folder.
     virtual bool IsWow64() const = 0;
+    // Folder of the program files (hivekeep64.exe) with a trailing backslash.
+    virtual std::wstring ProgramPath() const = 0;
+    // An export runs (true) or has ended (false): the main window disabled, the scheduler's timer
+    // stopped, the program busy (a Windows shutdown asks first), the tray icon animated; and back.
+    virtual void SetExporting(bool on) = 0;
+    // The progress window, which shows an export as it shows a backup run.
+    virtual TFormProgress* ProgressWindow() = 0;
+    // "&Neuer Auftrag": the job wizard, in its key-list mode, for a new job with this key.
+    virtual void NewJobWithKey(const std::wstring& key) = 0;
 };
 
-// Where tests step into a listing.
+// Where tests step into the browser.
 struct TBrowserSeams {
     // Called after each child node or value row instead of processing the pending messages.
     std::function<void()> processMessages;
+    // Starts the registry editor or the launcher and waits as `wait` says; the result as
+    // ShellExecuteAndWait gives it.
+    std::function<int(const std::wstring& FileName, const std::wstring& Parameter, WORD Show, const WaitPolicy& wait)> startEditor;
 };
 
 class TRegistryBrowser : public TWindow {
@@ -49,6 +66,10 @@ public:
         kSpeedButtonRegImport,
         kSpeedButtonRegGoTo,
         kMenuWerteAktualisieren = 330,
+        kMenuHinzufuegen,
+        kMenuNeuerAuftrag,
+        kMenuExportieren,
+        kMenuJobFirst = 400, // one entry per job in the submenu of "&Hinzufügen zu..."
     };
     static constexpr int kBarHeight = 42; // the toolbar, in 96-DPI units
 
@@ -66,6 +87,13 @@ public:
     void Werteaktualisieren1Click();
     void SpeedButtonRegGoToClick();
     bool FlatComboBoxAddressKeyDown(WPARAM key);
+    void SpeedButtonRegImportClick();
+    void Exportieren1Click();
+    // Brings the tree's pop-up menu up to date before it opens; false when it has nothing to show
+    // (no key selected, or "Arbeitsplatz").
+    bool PopupRegistryPopup();
+    void PopupRegistryItemClick(const std::wstring& BackupName);
+    void NeuerAuftrag1Click();
 
     // Opens and selects the keys along the path, each listed in turn (see BrowsePath.h for the
     // syntax); what cannot be found is skipped, any failure ends the navigation where it got to.
@@ -87,6 +115,11 @@ public:
     TSplitter SplitterReg;
     TListView ListViewReg;
     TRegKeyTree Tree{TreeViewReg};
+    TFileDialog OpenDialogImport;
+    TFileDialog SaveDialogExport;
+    // The tree's pop-up menu: "&Hinzufügen zu..." (its submenu: "&Neuer Auftrag", a separator, the
+    // jobs), a separator, "&Exportieren...".
+    HMENU PopupRegistry() const noexcept { return popupRegistry_.get(); }
     TBrowserSeams Seams; // tests only
 
 protected:
@@ -102,9 +135,13 @@ private:
     void SelectAndList(HTREEITEM node);
     void ExpandNode(HTREEITEM node);
     void ShowValuesMenu(POINT screen);
+    void ShowTreeMenu(POINT screen);
+    int StartEditor(const std::wstring& parameter, WORD shownDirectly, const WaitPolicy& wait);
 
     TBrowserHost& host_;
     UniqueImageList images_;
+    UniqueMenu popupRegistry_;
+    std::vector<std::wstring> menuJobs_; // the job entries of the submenu, by command id
     unsigned listing_ = 0;     // number of the latest value listing
     int clockStops_ = 0;       // listings running that stopped the clock
     int quiet_ = 0;            // selections made by the browser itself are listed by it

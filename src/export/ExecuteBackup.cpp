@@ -60,19 +60,6 @@ std::wstring MissingKeysText(const std::vector<TMissingKey>& missing)
 
 void ProcessMessages() { TApplication::Instance().ProcessMessages(); }
 
-// An export counts only when it is complete: the editor exits 0 even after a write it could not
-// finish (a full drive), leaving a file cut off anywhere. Nothing when the export is complete; an
-// empty text when there is no file (the editor found no such key or could not read it); else why
-// it does not count.
-std::optional<std::wstring> ExportProblem(const std::wstring& path)
-{
-    if (!FileExists(path)) return std::wstring();
-    TFileSource source(path);
-    const TRegCheckResult check = CheckRegExport(source);
-    if (check.complete) return std::nullopt;
-    return ToWide(FormatText(u"Die Exportdatei ist unvollständig (%s).", u"%s", check.reason));
-}
-
 TRunStamp StampOf(const TLocalTime& t) { return {t.Date.Year, t.Date.Month, t.Date.Day, t.Hour, t.Minute}; }
 
 // Removes the new export unless the run put it in place.
@@ -240,7 +227,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         case TKeyStart::Started: break;
         }
         // The editor's own file is the backup: it must be there and complete.
-        if (const auto problem = ExportProblem(newFile)) {
+        if (const auto problem = ExportFileProblem(newFile)) {
             ShowExportFailure(*problem);
             return TBackupOutcome::Failed;
         }
@@ -258,7 +245,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
             switch (ExportKey(temp, keys[i], refusal)) {
             case TKeyStart::Stopped: return TBackupOutcome::Cancelled;
             case TKeyStart::Refused: missing[i] = refusal; break;
-            case TKeyStart::Started: missing[i] = ExportProblem(temp); break;
+            case TKeyStart::Started: missing[i] = ExportFileProblem(temp); break;
             }
         }
         for (std::size_t i = 0; i < keys.size(); ++i)

@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 #include "common/Text.h"
 #include "export/BackupRules.h"
+#include "export/RegCheck.h"
 #include "win/WinText.h"
 
 #include <algorithm>
@@ -71,6 +72,15 @@ bool ReplaceTarget(const std::wstring& newFile, const std::wstring& target)
         if (file) ::FlushFileBuffers(file.get());
     }
     return ::MoveFileExW(newFile.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+std::optional<std::wstring> ExportFileProblem(const std::wstring& path)
+{
+    if (!FileExists(path)) return std::wstring();
+    TFileSource source(path);
+    const TRegCheckResult check = CheckRegExport(source);
+    if (check.complete) return std::nullopt;
+    return ToWide(FormatText(u"Die Exportdatei ist unvollständig (%s).", u"%s", check.reason));
 }
 
 std::wstring TempFolder()

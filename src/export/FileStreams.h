@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 class TFileSource : public TByteSource {
@@ -38,6 +39,12 @@ void DeleteFileQuietly(const std::wstring& path);
 // Puts a complete new export in place of the target in one step: the target is either the old
 // file or the new one, never a part of either. The new file is written through to the disk first.
 bool ReplaceTarget(const std::wstring& newFile, const std::wstring& target);
+
+// An export counts only when it is complete: the editor exits 0 even after a write it could not
+// finish (a full drive), leaving a file cut off anywhere. Nothing when the export is complete; an
+// empty text when there is no file (the editor found no such key or could not read it); else why
+// it does not count (German).
+std::optional<std::wstring> ExportFileProblem(const std::wstring& path);
 
 // The user's temporary folder with a trailing delimiter: %temp% expanded, trimmed, in its long
 // form, if that is an existing folder; otherwise "c:\".

@@ -146,6 +146,27 @@ void TFormMain::SetProgressText(const std::wstring& text) { StatusBar.SetPanelTe
 
 void TFormMain::SetClockRunning(bool on) { TimerTime->SetEnabled(on); }
 
+void TFormMain::SetExporting(bool on)
+{
+    if (on) {
+        ::EnableWindow(Handle(), FALSE);
+        Scheduler.StopTimerBackup();
+        IsBackup = true;
+        SetTrayAnimation(true);
+    } else {
+        IsBackup = false;
+        SetTrayAnimation(false);
+        ::EnableWindow(Handle(), TRUE);
+        StartTimerBackup();
+    }
+}
+
+void TFormMain::NewJobWithKey(const std::wstring& key)
+{
+    // The wizard takes the key once it can start a job with one.
+    (void)key;
+}
+
 void TFormMain::DpiChanged(int oldDpi) { LayoutControls(); }
 
 void TFormMain::SetCompanions(const Companions& c)

@@ -148,6 +148,9 @@ private:
     // TBrowserHost
     void SetProgressText(const std::wstring& text) override;
     void SetClockRunning(bool on) override;
+    void SetExporting(bool on) override;
+    TFormProgress* ProgressWindow() override { return forms_.Progress; }
+    void NewJobWithKey(const std::wstring& key) override;
 
     bool alreadyRunning_;
     bool runOnce_ = false;

@@ -52,6 +52,10 @@ public:
     void SetProgressText(const std::wstring&) override {}
     void SetClockRunning(bool) override {}
     bool IsWow64() const override { return false; }
+    std::wstring ProgramPath() const override { return {}; }
+    void SetExporting(bool) override {}
+    TFormProgress* ProgressWindow() override { return nullptr; }
+    void NewJobWithKey(const std::wstring&) override {}
 };
 
 // The program's top-level window stand-in; measures how long the posted pings waited.

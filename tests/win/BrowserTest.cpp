@@ -25,6 +25,14 @@ public:
     void SetProgressText(const std::wstring& text) override { progress.push_back(text); }
     void SetClockRunning(bool on) override { clock.push_back(on); }
     bool IsWow64() const override { return wow64; }
+    std::wstring ProgramPath() const override { return L"C:\\Programme\\Tessarel\\"; }
+    void SetExporting(bool on) override { exporting.push_back(on); }
+    TFormProgress* ProgressWindow() override { return progress_; }
+    void NewJobWithKey(const std::wstring& key) override { newJobs.push_back(key); }
+
+    std::vector<bool> exporting;
+    std::vector<std::wstring> newJobs;
+    TFormProgress* progress_ = nullptr;
 };
 
 using Row = std::vector<std::wstring>;

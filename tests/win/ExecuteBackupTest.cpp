@@ -2,6 +2,7 @@
 // jobs through the real registry editor under Wine. The editor's start goes through a seam that
 // records it (and looks at the windows while the run waits for it) before starting the editor.
 #include "BackupTestSupport.h"
+#include "MainWindowFixture.h"
 #include "Later.h"
 #include "TestKey.h"
 #include "common/Exception.h"
@@ -38,25 +39,13 @@ struct Start {
     std::wstring label;
 };
 
-struct Box {
-    std::wstring text, caption;
-    UINT flags;
-};
-
 class BackupRun : public ::testing::Test {
 protected:
     BackupRun()
     {
         ProgramUnderTest::ResetProgramKey();
-        main.Create(false);
-        progress.Create(main.Handle());
-        TFormMain::Companions companions;
-        companions.Progress = &progress;
-        main.SetCompanions(companions);
-        SetMessageBoxHook([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
-            boxes.push_back({text, caption, flags});
-            return IDOK;
-        });
+        CreateMainWithProgress(main, progress);
+        RecordMessageBoxes(boxes);
         main.Backup.Seams.startEditor = [this](const std::wstring& program, const std::wstring& parameter, WORD show,
                                               const WaitPolicy& wait) {
             Start s{program, parameter, show};

@@ -8,3 +8,7 @@ if(WIN32)
   add_executable(browser_bench bench/BrowserBench.cpp)
   target_link_libraries(browser_bench PRIVATE tessarel_all)
 endif()
+# The browser's commands in the main window, with the real registry editor.
+if(TARGET hivekeep)
+  cmake_language(DEFER CALL target_sources app_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win/BrowserCommandsTest.cpp)
+endif()

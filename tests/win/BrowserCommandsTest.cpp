@@ -1,0 +1,329 @@
+// The browser's commands in the main window under Wine with the real registry editor: export of
+// the browsed key, import of a .reg file, the tree's pop-up menu and adding a key to a job. File
+// dialogs and message boxes are answered by the test; the editor's start goes through a seam that
+// records it (and looks at the windows while the editor runs) before starting the real one.
+#include "BackupTestSupport.h"
+#include "MainWindowFixture.h"
+#include "TestKey.h"
+#include "common/Text.h"
+#include "export/UnitProgress.h"
+#include "shell/UnitMain.h"
+#include "win/Application.h"
+#include "win/ErrorReporter.h"
+#include "win/WinText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Start {
+    std::wstring program, parameter;
+    WORD show = 0;
+    bool mainEnabled = true, isBackup = false, trayAnimating = false, timerBackup = true, progressVisible = false;
+    std::wstring progressLabel, progressButton;
+};
+
+const std::wstring kNotMade = L"Der Registry-Export konnte nicht erfolgreich erstellt werden!";
+const std::wstring kFailed = L"Der Registry-Export konnte nicht erstellt werden!";
+
+class BrowserCommands : public ::testing::Test {
+protected:
+    BrowserCommands()
+    {
+        ProgramUnderTest::ResetProgramKey();
+        CreateMainWithProgress(main, progress);
+        main.StartTimerBackup();
+        RecordMessageBoxes(boxes);
+        browser().SaveDialogExport.SetFunction([this](HWND, const TFileDialogRequest& r) {
+            requests.push_back(r);
+            return answer;
+        });
+        browser().OpenDialogImport.SetFunction([this](HWND, const TFileDialogRequest& r) {
+            requests.push_back(r);
+            return answer;
+        });
+        browser().Seams.startEditor = [this](const std::wstring& program, const std::wstring& parameter, WORD show,
+                                             const WaitPolicy& wait) {
+            Start s{program, parameter, show};
+            s.mainEnabled = ::IsWindowEnabled(main.Handle()) != FALSE;
+            s.isBackup = main.IsBackup;
+            s.trayAnimating = main.TrayAnimating();
+            s.timerBackup = main.Scheduler.Enabled();
+            s.progressVisible = progress.Visible();
+            s.progressLabel = progress.LabelProgressTotal.Text();
+            s.progressButton = progress.ButtonCancel.Text();
+            starts.push_back(s);
+            if (editor) return editor(program, parameter, show, wait);
+            return ShellExecuteAndWait(L"open", L"regedit.exe", parameter, L"", SW_HIDE, true, wait);
+        };
+    }
+    ~BrowserCommands() override
+    {
+        SetMessageBoxHook({});
+        ProgramUnderTest::ResetProgramKey();
+    }
+
+    TRegistryBrowser& browser() { return main.Browser; }
+    std::wstring Path(const std::wstring& sub = L"") const { return L"HKEY_CURRENT_USER\\" + keys.Join(sub); }
+    static std::wstring Text(const Bytes& bytes)
+    {
+        return bytes.size() < 2 ? std::wstring() : std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    }
+    // The main window, tray and scheduler as before the command.
+    void ExpectRestored()
+    {
+        EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
+        EXPECT_FALSE(main.IsBackup);
+        EXPECT_FALSE(main.TrayAnimating());
+        EXPECT_TRUE(main.Scheduler.Enabled());
+        EXPECT_FALSE(progress.Visible());
+        EXPECT_EQ(progress.ButtonCancel.Text(), L"OK");
+    }
+    std::vector<std::wstring> SubmenuTexts()
+    {
+        std::vector<std::wstring> texts;
+        HMENU sub = ::GetSubMenu(browser().PopupRegistry(), 0);
+        for (int i = 0; sub && i < ::GetMenuItemCount(sub); ++i) {
+            wchar_t text[256] = {};
+            ::GetMenuStringW(sub, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+            texts.push_back(::GetMenuState(sub, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR ? L"-" : text);
+        }
+        return texts;
+    }
+
+    TApplication application;
+    TFormMain main{false};
+    TFormProgress progress;
+    TestKey keys{L"BrowserCommands"};
+    TestFolder folder;
+    std::optional<std::wstring> answer; // the file dialogs' answer
+    std::vector<TFileDialogRequest> requests;
+    std::vector<Start> starts;
+    std::vector<Box> boxes;
+    std::function<int(const std::wstring&, const std::wstring&, WORD, const WaitPolicy&)> editor;
+};
+
+} // namespace
+
+// The key selected in the tree, a root-key node, and a path typed into the address box without
+// "GoTo": each is exported by the real editor, hidden, into the chosen file; meanwhile the program
+// is busy as during a backup run, afterwards all is as before.
+TEST_F(BrowserCommands, ExportOfTheBrowsedKey)
+{
+    keys.SetText(L"a", L"1", REG_SZ, L"A");
+    keys.SetText(L"b", L"2", REG_SZ, L"B");
+    struct Case {
+        const char* what;
+        std::function<void()> browse;
+        std::wstring key;
+    };
+    const Case cases[] = {
+        {"selected key", [&] { browser().BrowseKey(Path(L"A"), false); }, Path(L"A")},
+        {"root-key node", [&] { browser().BrowseKey(L"HKEY_CURRENT_CONFIG", false); }, L"HKEY_CURRENT_CONFIG"},
+        {"typed without GoTo",
+         [&] {
+             browser().BrowseKey(Path(L"A"), false);
+             browser().FlatComboBoxAddress.SetText(Path(L"B"));
+         },
+         Path(L"B")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.browse();
+        starts.clear();
+        const std::wstring file = folder / L"export.reg";
+        answer = file;
+        browser().Exportieren1Click();
+        ASSERT_EQ(starts.size(), 1u);
+        const Start& s = starts[0];
+        EXPECT_EQ(s.program, L"regedit.exe");
+        EXPECT_EQ(s.show, SW_HIDE);
+        EXPECT_EQ(s.parameter, L"/e \"" + file + L".tessarel-neu\" \"" + c.key + L"\"");
+        EXPECT_FALSE(s.mainEnabled);
+        EXPECT_TRUE(s.isBackup);
+        EXPECT_TRUE(s.trayAnimating);
+        EXPECT_FALSE(s.timerBackup);
+        EXPECT_TRUE(s.progressVisible);
+        EXPECT_EQ(s.progressLabel, c.key);
+        EXPECT_EQ(s.progressButton, L"Abbrechen");
+        const std::wstring exported = Text(ReadAll(file));
+        EXPECT_EQ(exported.rfind(L"Windows Registry Editor Version 5.00\r\n\r\n[" + c.key + L"]", 0), 0u);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"export.reg"});
+        ExpectRestored();
+        ::DeleteFileW(file.c_str());
+    }
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].title, L"Registry-Backup exportieren");
+    EXPECT_EQ(requests[0].defaultExtension, L"reg");
+    ASSERT_EQ(requests[0].filters.size(), 1u);
+    EXPECT_EQ(requests[0].filters[0].name, L"Registry-Exporte (*.reg)");
+    EXPECT_EQ(requests[0].filters[0].pattern, L"*.reg");
+}
+
+// Every way an export can fail says so with its text, keeps an existing file as it was and
+// restores the window, the tray and the scheduler.
+TEST_F(BrowserCommands, FailedExportsAreReportedAndKeepTheOldFile)
+{
+    keys.SetText(L"a", L"1", REG_SZ, L"A");
+    const std::wstring file = folder / L"alt.reg";
+    const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n\r\n");
+    struct Case {
+        const char* what;
+        std::wstring typed;    // the address box's text
+        bool locked;           // the existing file is held open without leave to replace it
+        bool editorFails;      // the editor cannot be started
+        std::wstring message;  // the message box's text
+        std::size_t editorStarts;
+    };
+    const Case cases[] = {
+        {"the key does not exist", Path(L"fehlt"), false, false, kNotMade, 1},
+        {"the old file cannot be replaced", Path(L"A"), true, false, kNotMade, 1},
+        {"the editor cannot be started", Path(L"A"), false, true, kNotMade, 1},
+        {"a quote in the typed path", Path(L"A\"B"), false, false, kFailed, 0},
+        {"an empty typed path (the whole registry)", L"", false, false, kFailed, 0},
+        {"an abbreviated root", L"HKCU\\Software", false, false, kFailed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(file, old);
+        browser().BrowseKey(Path(L"A"), false);
+        browser().FlatComboBoxAddress.SetText(c.typed);
+        UniqueFile holder;
+        if (c.locked)
+            holder.reset(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        editor = c.editorFails ? [](const std::wstring&, const std::wstring&, WORD, const WaitPolicy&) { return -1; }
+                               : decltype(editor)();
+        starts.clear();
+        boxes.clear();
+        answer = file;
+        browser().Exportieren1Click();
+        holder.reset();
+        EXPECT_EQ(starts.size(), c.editorStarts);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, L"Registry-Export");
+        EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_EQ(ReadAll(file), old);
+        EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"alt.reg"});
+        ExpectRestored();
+    }
+}
+
+// A cancelled file dialog does nothing else; "Abbrechen" ends a hung editor and leaves the file.
+TEST_F(BrowserCommands, CancelledDialogsAndACancelledExport)
+{
+    browser().BrowseKey(L"HKEY_CURRENT_CONFIG", false);
+    answer.reset();
+    browser().Exportieren1Click();
+    browser().SpeedButtonRegImportClick();
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_TRUE(boxes.empty());
+    ExpectRestored();
+
+    const std::wstring file = folder / L"x.reg";
+    answer = file;
+    editor = [&](const std::wstring&, const std::wstring&, WORD, const WaitPolicy& wait) {
+        progress.ButtonCancelClick(); // as the user would, while the editor hangs
+        return wait.stop && wait.stop() ? -1 : 0;
+    };
+    browser().Exportieren1Click();
+    EXPECT_TRUE(boxes.empty()) << "the user stopped it";
+    EXPECT_TRUE(folder.Names().empty());
+    ExpectRestored();
+}
+
+// "Importieren": the real editor imports the chosen file and the tree is read afresh; under
+// WOW64 the launcher from the program folder does it, hidden.
+TEST_F(BrowserCommands, ImportReachesTheRegistryAndRefreshesTheTree)
+{
+    const std::wstring file = folder / L"import.reg";
+    WriteAll(file, Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[" + Path(L"Importiert") + L"]\r\n\"x\"=\"y\"\r\n\r\n"));
+    browser().BrowseKey(Path(), false);
+    answer = file;
+    browser().SpeedButtonRegImportClick();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].program, L"regedit.exe");
+    EXPECT_EQ(starts[0].parameter, L"\"" + file + L"\"");
+    EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
+    EXPECT_EQ(requests.back().title, L"Registry-Backup importieren");
+    EXPECT_TRUE(keys.HasSub(L"Importiert"));
+    for (HTREEITEM root : browser().Tree.RootNodes()) EXPECT_FALSE(browser().Tree.Loaded(root));
+
+    main.Backup.Seams.isWow64 = [] { return true; };
+    editor = [](const std::wstring&, const std::wstring&, WORD, const WaitPolicy&) { return 0; };
+    browser().SpeedButtonRegImportClick();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1].program, main.MyPath + L"hivekeep64.exe");
+    EXPECT_EQ(starts[1].show, SW_HIDE);
+    EXPECT_EQ(starts[1].parameter, L"\"" + file + L"\"");
+    // An export too goes through the launcher, with the same argument text.
+    answer = folder / L"aus.reg";
+    browser().Exportieren1Click();
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[2].program, main.MyPath + L"hivekeep64.exe");
+    EXPECT_EQ(starts[2].show, SW_HIDE);
+    EXPECT_EQ(starts[2].parameter.rfind(L"/e \"" + folder / L"aus.reg", 0), 0u);
+}
+
+// The tree's pop-up menu: nothing for "Arbeitsplatz"; "&Neuer Auftrag", a separator and one entry
+// per job, rebuilt on every opening.
+TEST_F(BrowserCommands, PopupMenuListsTheJobsOnce)
+{
+    browser().TreeViewReg.Select(browser().Tree.Top());
+    EXPECT_FALSE(browser().PopupRegistryPopup());
+    EXPECT_EQ(::GetMenuItemCount(browser().PopupRegistry()), 0);
+
+    browser().BrowseKey(L"HKEY_USERS", false);
+    ASSERT_TRUE(browser().PopupRegistryPopup());
+    EXPECT_EQ(::GetMenuItemCount(browser().PopupRegistry()), 3);
+    wchar_t text[64] = {};
+    ::GetMenuStringW(browser().PopupRegistry(), 0, text, 64, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"&Hinzufügen zu...");
+    ::GetMenuStringW(browser().PopupRegistry(), 2, text, 64, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"&Exportieren...");
+    EXPECT_EQ(SubmenuTexts(), (std::vector<std::wstring>{L"&Neuer Auftrag", L"-"}));
+
+    for (const wchar_t* job : {L"Erster", L"Zweiter", L"Dritter"}) WriteJob(job, {folder / L"x.reg", {Path()}});
+    for (int opening = 0; opening < 2; ++opening) {
+        ASSERT_TRUE(browser().PopupRegistryPopup());
+        std::vector<std::wstring> texts = SubmenuTexts();
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[0], L"&Neuer Auftrag");
+        std::vector<std::wstring> jobs(texts.begin() + 2, texts.end());
+        std::sort(jobs.begin(), jobs.end());
+        EXPECT_EQ(jobs, (std::vector<std::wstring>{L"Dritter", L"Erster", L"Zweiter"}));
+    }
+}
+
+// Adding the browsed key to a job: REG_DWORD 1, also over an existing 0; a job deleted meanwhile
+// comes back with only its Keys subkey and the value.
+TEST_F(BrowserCommands, AddToJobWritesTheKeyWithSubkeys)
+{
+    const auto keyValue = [](const std::wstring& job, const std::wstring& name) {
+        DWORD value = 7, size = sizeof value, type = 0;
+        const LONG rc = ::RegGetValueW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(job) + L"\\Keys").c_str(),
+                                       name.c_str(), RRF_RT_ANY, &type, &value, &size);
+        return rc == ERROR_SUCCESS && type == REG_DWORD ? std::optional<DWORD>(value) : std::nullopt;
+    };
+    WriteJob(L"Job", {folder / L"x.reg", {}});
+    SetProgramDword(JobSub(L"Job") + L"\\Keys", Path(L"A"), 0);
+    browser().BrowseKey(Path(), false);
+    browser().FlatComboBoxAddress.SetText(Path(L"A")); // typed
+    browser().PopupRegistryItemClick(L"Job");
+    EXPECT_EQ(keyValue(L"Job", Path(L"A")), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Der Schlüssel wurde dem Auftrag erfolgreich hinzugefügt!");
+    EXPECT_EQ(boxes[0].caption, L"Tessarel");
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+
+    browser().BrowseKey(L"HKEY_USERS", false);
+    browser().PopupRegistryItemClick(L"Weg");
+    EXPECT_EQ(keyValue(L"Weg", L"HKEY_USERS"), 1u);
+    EXPECT_EQ(ProgramValueNames(JobSub(L"Weg")), std::vector<std::wstring>{});
+    EXPECT_EQ(ProgramValueNames(JobSub(L"Weg") + L"\\Keys"), std::vector<std::wstring>{L"HKEY_USERS"});
+
+    // "&Neuer Auftrag" hands the browsed key to the wizard.
+    browser().NeuerAuftrag1Click();
+}
