@@ -179,12 +179,13 @@ std::string WithoutElement(const char* element)
 
 // ---- In process ----------------------------------------------------------------------------
 
-const std::wstring kUser = L"Erika & <Co> Muster";
+// Names outside any ANSI code page ("\u0141" and "\u65E5"): only the wide calls keep them.
+const std::wstring kUser = L"Erika & <Co> \u0141uk \u65E5";
 const std::wstring kDomain = L"OFFICE";
-const std::wstring kTaskName = L"Tessarel_Task-Erika_&_<Co>_Muster";
+const std::wstring kTaskName = L"Tessarel_Task-Erika_&_<Co>_\u0141uk_\u65E5";
 
 struct InProcessRun {
-    TestFolder program{L"Tessarel & Co #1 %20"}; // "#" and "%" would break a path taken as a URL
+    TestFolder program{L"Tessarel & Co #1 %20 \u65E5"}; // "#" and "%" would break a path taken as a URL
     TestFolder system{L"system-folder"};
     std::vector<std::wstring> events;
     bool userKnown = true;
@@ -361,15 +362,19 @@ TEST(LogonTask, WhatTheRunDoesForEachSwitchStoredStateToolAndTemplate)
 namespace {
 
 // The session's account as the system tells it: what the tool must write.
+struct WtsMemoryTraits {
+    using Type = LPWSTR;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type p) noexcept { ::WTSFreeMemory(p); }
+};
+
 std::wstring SessionText(WTS_INFO_CLASS what)
 {
-    LPWSTR buffer = nullptr;
+    UniqueHandle<WtsMemoryTraits> buffer;
     DWORD bytes = 0;
-    if (!::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, what, &buffer, &bytes))
+    if (!::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, what, buffer.put(), &bytes))
         throw std::runtime_error("no session information");
-    std::wstring text = buffer;
-    ::WTSFreeMemory(buffer);
-    return text;
+    return buffer.get();
 }
 
 std::wstring SystemFolder()
@@ -461,9 +466,10 @@ void RunTool(const std::wstring& exe, const std::wstring& arguments)
     }
 }
 
-// logontask.exe and the shipped template in a folder whose name holds "&".
+// logontask.exe and the shipped template in a folder whose name holds "&" and a character of no
+// ANSI code page.
 struct ToolInFolder {
-    TestFolder folder{L"Tessarel & Co"};
+    TestFolder folder{L"Tessarel & Co \u0141\u65E5"};
     std::wstring exe = folder.Path() + L"logontask.exe";
     std::wstring templateFile = folder.Path() + L"regtask.xml";
     ToolInFolder()

@@ -6,7 +6,8 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -15,10 +16,8 @@ int wmain(int argc, wchar_t** argv)
     OSVERSIONINFOW reported{};
     reported.dwOSVersionInfoSize = sizeof(reported);
     ::GetVersionExW(&reported);
-    FILE* out = ::_wfopen(argv[1], L"w");
-    if (!out) return 1;
-    std::fprintf(out, "%lu.%lu %lu.%lu %d", real.major, real.minor, reported.dwMajorVersion, reported.dwMinorVersion,
-                 IsVistaOrLater(real.platformId, real.major) ? 1 : 0);
-    std::fclose(out);
+    std::ofstream out{std::filesystem::path(argv[1])};
+    out << real.major << '.' << real.minor << ' ' << reported.dwMajorVersion << '.' << reported.dwMinorVersion << ' '
+        << (IsVistaOrLater(real.platformId, real.major) ? 1 : 0);
     return 0;
 }

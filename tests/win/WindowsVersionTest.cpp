@@ -1,6 +1,7 @@
 // The settings dialog's Vista test reads the real Windows version. Wine lowers what GetVersionExW
 // tells a program without a manifest, as Windows 8.1 and later do, once the prefix gives that
 // program Windows 10; the probe shows both answers side by side.
+#include "win/Handle.h"
 #include "win/Paths.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,8 @@ std::string RunProbe()
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
         throw std::runtime_error("cannot start the probe");
-    ::WaitForSingleObject(info.hProcess, 30000);
-    ::CloseHandle(info.hThread);
-    ::CloseHandle(info.hProcess);
+    const UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+    ::WaitForSingleObject(process.get(), 30000);
     std::ifstream in{std::filesystem::path(out)};
     std::string answer;
     std::getline(in, answer);
