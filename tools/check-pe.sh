@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# check-pe.sh FILE MACHINE SUBSYSTEM [admin]
-# Checks a built Windows program: MACHINE i386 or x86-64, SUBSYSTEM gui or console, and with
-# "admin" that its manifest requests administrator rights; also that no mingw DLL is imported.
+# check-pe.sh FILE MACHINE SUBSYSTEM [admin] [nowindow]
+# Checks a built Windows program: MACHINE i386 or x86-64, SUBSYSTEM gui or console, with "admin"
+# that its manifest requests administrator rights, with "nowindow" that it imports nothing that
+# makes a window or a message box; also that no mingw DLL is imported.
 set -euo pipefail
-file=$1; machine=$2; subsystem=$3; admin=${4:-}
+file=$1; machine=$2; subsystem=$3; shift 3
+admin=""; nowindow=""
+for flag in "$@"; do
+  case $flag in
+    admin) admin=admin ;;
+    nowindow) nowindow=nowindow ;;
+    *) echo "unknown flag: $flag"; exit 1 ;;
+  esac
+done
 [ -f "$file" ] || { echo "missing: $file"; exit 1; }
 case $machine in
   i386)   objdump=i686-w64-mingw32-objdump; fmt="pei-i386" ;;
@@ -20,4 +29,9 @@ if grep -iE 'DLL Name: (libstdc|libgcc|libwinpthread)' <<<"$header"; then echo "
 if [ "$admin" = admin ]; then
   grep -q 'level="requireAdministrator"' "$file" || { echo "$file: no administrator manifest"; exit 1; }
 fi
-echo "$file: $fmt, $subsystem${admin:+, $admin} - ok"
+if [ "$nowindow" = nowindow ]; then
+  if grep -E '^\s+[0-9a-f]+\s+[0-9]+\s+(CreateWindow|CreateDialog|DialogBox|MessageBox)' <<<"$header"; then
+    echo "$file: imports window functions"; exit 1
+  fi
+fi
+echo "$file: $fmt, $subsystem${admin:+, $admin}${nowindow:+, $nowindow} - ok"

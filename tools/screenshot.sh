@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# screenshot.sh [BUILD] [OUT.png] [DPI] [main|about|browser]: starts the main program under Wine on
-# the build's Xvfb screen, waits for its window and saves a picture of it (docs/main-window.png by
-# default). With a DPI the program runs in the build's DPI prefix with that system DPI (see
-# tools/dpi-run.sh); "about" opens the about window through the Hilfe menu and saves that one;
-# "browser" first writes an example program's key and a job for it, so that the browser opens on
-# that key with its values and the job list shows the job.
+# screenshot.sh [BUILD] [OUT.png] [DPI] [main|about|config|browser]: starts the main program under
+# Wine on the build's Xvfb screen, waits for its window and saves a picture of it
+# (docs/main-window.png by default). With a DPI the program runs in the build's DPI prefix with that
+# system DPI (see tools/dpi-run.sh); "about" opens the about window through the Hilfe menu, "config"
+# the settings dialog through the Einstellungen menu, and saves that one; "browser" first writes an
+# example program's key and a job for it, so that the browser opens on that key with its values and
+# the job list shows the job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-$PWD/build/win64}")
@@ -12,7 +13,11 @@ out=${2:-docs/main-window.png}
 dpi=${3:-}
 which=${4:-main}
 env=tools/wine-env.sh
-kMenuHilfeInfo=106 # TFormMain::kMenuHilfeInfo
+case $which in # the menu command that opens the window: TFormMain::kMenuHilfeInfo, kMenuEinstellungen
+  about) command=106 ;;
+  config) command=102 ;;
+  *) command="" ;;
+esac
 unset DISPLAY
 # The program speaks German: so does the clock in the picture.
 export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
@@ -64,16 +69,16 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 [ -n "$geometry" ] || { echo "no main window appeared" >&2; kill "$pid"; "$env" stop "$build"; exit 1; }
-if [ "$which" = about ]; then
+if [ -n "$command" ]; then
   main_width=${geometry%%x*}
-  "$env" exec "$build" "$build/tests/post_command.exe" TFormMain "$kMenuHilfeInfo"
+  "$env" exec "$build" "$build/tests/post_command.exe" TFormMain "$command"
   geometry=""
   for _ in $(seq 1 20); do
     sleep 0.5
     geometry=$(window_geometry "$main_width")
     [ -n "$geometry" ] && break
   done
-  [ -n "$geometry" ] || { echo "no about window appeared" >&2; kill "$pid"; "$env" stop "$build"; exit 1; }
+  [ -n "$geometry" ] || { echo "no $which window appeared" >&2; kill "$pid"; "$env" stop "$build"; exit 1; }
 fi
 sleep 2 # let it paint
 DISPLAY=$display import -window root -crop "$geometry" +repage "$out"

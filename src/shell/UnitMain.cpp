@@ -74,6 +74,7 @@ void TFormMain::Create(bool restore)
 
     OnCommand(kMenuProgrammMinimieren, [this] { MenuProgrammMinimierenExecute(); });
     OnCommand(kMenuProgrammBeenden, [this] { MenuProgrammBeendenExecute(); });
+    OnCommand(kMenuEinstellungen, [this] { MenuEinstellungenEinstellungenExecute(); });
     OnCommand(kMenuHilfeHilfe, [this] { MenuHilfeHilfeExecute(); });
     OnCommand(kMenuHilfeInfo, [this] { MenuHilfeInfoExecute(); });
 
@@ -174,6 +175,7 @@ void TFormMain::SetCompanions(const Companions& c)
     forms_ = c;
     Backup.SetProgressWindow(c.Progress);
     Scheduler.SetRecoverDialog(c.Recover);
+    if (c.Config) c.Config->SetHost(*this);
 }
 
 bool TFormMain::TrayAnimating() const { return CoolTrayIconMain && CoolTrayIconMain->Animating(); }
@@ -309,6 +311,11 @@ void TFormMain::TimerTimeTimer() { StatusBar.SetPanelText(1, LocalClockText()); 
 void TFormMain::MenuProgrammMinimierenExecute() { ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 
 void TFormMain::MenuProgrammBeendenExecute() { TApplication::Instance().Terminate(); }
+
+void TFormMain::MenuEinstellungenEinstellungenExecute()
+{
+    if (forms_.Config) forms_.Config->ShowSettings();
+}
 
 void TFormMain::MenuHilfeHilfeExecute() { OpenHelpFile(); }
 

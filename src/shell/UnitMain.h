@@ -5,6 +5,7 @@
 #include "export/BackupRun.h"
 #include "jobs/JobList.h"
 #include "jobs/Scheduler.h"
+#include "settings/UnitConfig.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
 #include "win/TrayIcon.h"
@@ -20,13 +21,16 @@ class TFormKeys;
 class TFormProgress;
 class TFormRecover;
 class TFormInfo;
-class TFormConfig;
 class TFormUpdate;
 
 // Sent by a second start to wake the running copy.
 constexpr UINT WM_TESSAREL_WAKEUP = 0x9069;
 
-class TFormMain : public TWindow, private TBackupHost, private TJobListHost, private TBrowserHost {
+class TFormMain : public TWindow,
+                  private TBackupHost,
+                  private TJobListHost,
+                  private TBrowserHost,
+                  private TConfigHost {
 public:
     // Command ids of the menus.
     enum : UINT {
@@ -83,6 +87,7 @@ public:
     void ActionMainMenuBarMainControlCreated();
     void MenuProgrammMinimierenExecute();
     void MenuProgrammBeendenExecute();
+    void MenuEinstellungenEinstellungenExecute();
     void MenuHilfeHilfeExecute();
     void MenuHilfeInfoExecute();
     void CoolTrayIconMainClick();
@@ -140,7 +145,7 @@ private:
     void SetBusy(bool busy) override { IsBackup = busy; }
     void SetTrayAnimation(bool on) override;
     TDateTime NextBackupDate(const std::wstring& BackupName) override { return GetBackupDate(BackupName); }
-    std::wstring ProgramPath() const override { return MyPath; }
+    std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's too
     void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                            std::size_t keyCount) noexcept override;
     // TJobListHost
@@ -151,6 +156,9 @@ private:
     void SetExporting(bool on) override;
     TFormProgress* ProgressWindow() override { return forms_.Progress; }
     void NewJobWithKey(const std::wstring& key) override;
+    // TConfigHost
+    void SetAutoUpdate(bool on) override { AutoUpdate = on; }
+    void OpenHelp() override { MenuHilfeHilfeExecute(); }
 
     bool alreadyRunning_;
     bool runOnce_ = false;

@@ -13,6 +13,12 @@ struct StoredWindowSettings {
     std::optional<int> Left, Top, Width, Height;
 };
 
+// The values the settings dialog edits, as stored: an absent value is nullopt.
+struct StoredConfigSettings {
+    std::optional<bool> StartWithWindows, MinimizeToTray, AutoUpdate, SavePosition;
+    std::optional<int> WindowState;
+};
+
 constexpr int kHistoryMax = 20;
 // The address list from the stored History values "0".."19": `lookup(name)` answers a value's
 // text or nullopt when it is absent; gaps are skipped.

@@ -103,24 +103,61 @@ void TSettingsStore::SetLastKey(const std::wstring& value)
     reg.WriteString(regnames::kLastKey, value);
 }
 
+namespace {
+// Readers of optional Booleans and integers of one open key, for settings read together.
+struct TOptionalReader {
+    const TRegistry& reg;
+    void Boolean(const wchar_t* name, std::optional<bool>& out) const
+    {
+        out = ReadIfPresent<bool>(reg, name, [](const TRegistry& r, const std::wstring& n) { return r.ReadBool(n); });
+    }
+    void Integer(const wchar_t* name, std::optional<int>& out) const
+    {
+        out = ReadIfPresent<int>(reg, name, [](const TRegistry& r, const std::wstring& n) { return r.ReadInteger(n); });
+    }
+};
+} // namespace
+
+StoredConfigSettings TSettingsStore::ConfigSettings()
+{
+    StoredConfigSettings s;
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(regnames::kProgramKey)) return s;
+    const TOptionalReader read{reg};
+    read.Boolean(regnames::kStartWithWindows, s.StartWithWindows);
+    read.Boolean(regnames::kMinimizeToTray, s.MinimizeToTray);
+    read.Integer(regnames::kWindowState, s.WindowState);
+    read.Boolean(regnames::kAutoUpdate, s.AutoUpdate);
+    read.Boolean(regnames::kSavePosition, s.SavePosition);
+    return s;
+}
+
+void TSettingsStore::SetRunAtLogon(const std::wstring& programFile)
+{
+    TRegistry reg;
+    reg.OpenKey(regnames::kRunKey, true);
+    reg.WriteString(regnames::kRunValue, programFile);
+}
+
+void TSettingsStore::DeleteRunAtLogon()
+{
+    TRegistry reg;
+    if (reg.OpenKey(regnames::kRunKey, false)) reg.DeleteValue(regnames::kRunValue);
+}
+
 StoredWindowSettings TSettingsStore::WindowSettings()
 {
     StoredWindowSettings s;
     TRegistry reg;
     if (!reg.OpenKeyReadOnly(regnames::kProgramKey)) return s;
-    auto boolean = [&](const wchar_t* name, std::optional<bool>& out) {
-        out = ReadIfPresent<bool>(reg, name, [](const TRegistry& r, const std::wstring& n) { return r.ReadBool(n); });
-    };
-    auto integer = [&](const wchar_t* name, std::optional<int>& out) {
-        out = ReadIfPresent<int>(reg, name, [](const TRegistry& r, const std::wstring& n) { return r.ReadInteger(n); });
-    };
-    boolean(regnames::kSavePosition, s.SavePosition);
-    boolean(regnames::kMaximized, s.Maximized);
-    boolean(regnames::kMinimizeToTray, s.MinimizeToTray);
-    integer(regnames::kLeft, s.Left);
-    integer(regnames::kTop, s.Top);
-    integer(regnames::kWidth, s.Width);
-    integer(regnames::kHeight, s.Height);
+    const TOptionalReader read{reg};
+    read.Boolean(regnames::kSavePosition, s.SavePosition);
+    read.Boolean(regnames::kMaximized, s.Maximized);
+    read.Boolean(regnames::kMinimizeToTray, s.MinimizeToTray);
+    read.Integer(regnames::kLeft, s.Left);
+    read.Integer(regnames::kTop, s.Top);
+    read.Integer(regnames::kWidth, s.Width);
+    read.Integer(regnames::kHeight, s.Height);
     return s;
 }
 

@@ -33,6 +33,13 @@ public:
     static std::optional<std::wstring> LastKey();
     static void SetLastKey(const std::wstring& value);
 
+    // What the settings dialog shows, read in one opening; a broken value is reported and nullopt.
+    static StoredConfigSettings ConfigSettings();
+    // Autostart before Vista: the value "Tessarel" under the current user's Run key, holding the
+    // program's full path, written (the key created if missing) or deleted.
+    static void SetRunAtLogon(const std::wstring& programFile);
+    static void DeleteRunAtLogon();
+
     // Window position: read-only at start, written at every end.
     static StoredWindowSettings WindowSettings();
     static void SaveWindowBounds(int left, int top, int width, int height, bool maximized);

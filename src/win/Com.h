@@ -4,6 +4,7 @@
 #include "win/Handle.h"
 
 #include <objbase.h>
+#include <oleauto.h>
 
 template <typename Interface>
 struct ComTraits {
@@ -20,6 +21,13 @@ struct CoTaskTextTraits {
     static void Close(Type p) noexcept { ::CoTaskMemFree(p); }
 };
 using UniqueCoTaskText = UniqueHandle<CoTaskTextTraits>;
+
+struct BstrTraits {
+    using Type = BSTR;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type p) noexcept { ::SysFreeString(p); }
+};
+using UniqueBstr = UniqueHandle<BstrTraits>;
 
 // Enters a single-threaded apartment for the scope, unless the thread is in one already (then
 // nothing changes and nothing is undone).

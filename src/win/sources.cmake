@@ -11,6 +11,7 @@ list(APPEND TK_WIN_SOURCES
   win/Wait.cpp
   win/Window.cpp
   win/WindowError.cpp
+  win/WindowsVersion.cpp
 )
 list(APPEND TK_WIN_SOURCES
   win/FixedForm.cpp

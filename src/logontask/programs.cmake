@@ -1,0 +1,15 @@
+# The logon task tool: 32-bit and without a window as shipped; the 64-bit build runs the tests here.
+if(WIN32)
+  target_link_libraries(tessarel_logontask PUBLIC wtsapi32 shlwapi oleaut32)
+  add_executable(logontask WIN32 logontask/LogonTask.cpp)
+  target_link_libraries(logontask PRIVATE tessarel_logontask)
+  target_link_options(logontask PRIVATE -municode)
+  tessarel_add_resources(logontask logontask "Tessarel Aufgabe für den Start bei der Anmeldung" admin.manifest)
+  # The task template ships beside the programs, with the CR LF line ends of the files it becomes.
+  configure_file(${CMAKE_SOURCE_DIR}/res/regtask.xml ${CMAKE_CURRENT_BINARY_DIR}/regtask.xml @ONLY NEWLINE_STYLE CRLF)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    tessarel_check_program(logontask i386 gui admin nowindow)
+  else()
+    tessarel_check_program(logontask x86-64 gui admin nowindow)
+  endif()
+endif()

@@ -1,0 +1,1 @@
+list(APPEND TK_PORTABLE_SOURCES settings/ConfigRules.cpp)
