@@ -5,6 +5,7 @@
 #include "export/BackupRun.h"
 #include "jobs/JobList.h"
 #include "jobs/Scheduler.h"
+#include "update/UnitUpdate.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
 #include "win/TrayIcon.h"
@@ -26,7 +27,8 @@ class TFormUpdate;
 // Sent by a second start to wake the running copy.
 constexpr UINT WM_TESSAREL_WAKEUP = 0x9069;
 
-class TFormMain : public TWindow, private TBackupHost, private TJobListHost, private TBrowserHost {
+class TFormMain : public TWindow, private TBackupHost, private TJobListHost, private TBrowserHost,
+                  private TUpdateHost {
 public:
     // Command ids of the menus.
     enum : UINT {
@@ -85,6 +87,7 @@ public:
     void MenuProgrammBeendenExecute();
     void MenuHilfeHilfeExecute();
     void MenuHilfeInfoExecute();
+    void MenuAktualisierungExecute();
     void CoolTrayIconMainClick();
     void Anzeigen1Click();
     void Minimieren1Click();
@@ -148,6 +151,14 @@ private:
     // TBrowserHost
     void SetProgressText(const std::wstring& text) override;
     void SetClockRunning(bool on) override;
+    // TUpdateHost
+    bool UpdateEnabled() const override { return AutoUpdate; }
+    TDateTime LastUpdateCheck() const override { return UpdateCheck; }
+    void SetLastUpdateCheck(TDateTime when) override { UpdateCheck = when; }
+    std::wstring UpdateProgramFile() const override;
+    std::wstring UpdateDataFolder() const override { return AppDataDir; }
+    void ShowUpdateBalloon(const std::wstring& title, const std::wstring& text, unsigned timeoutMs) override;
+    void EndProgram() override { MenuProgrammBeendenExecute(); }
 
     bool alreadyRunning_;
     bool runOnce_ = false;
