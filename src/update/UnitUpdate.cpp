@@ -109,8 +109,7 @@ void TFormUpdate::AutoCheck()
 {
     if (!host_ || !UpdateCheckDue(host_->UpdateEnabled(), ClockNow().DateTime(), host_->LastUpdateCheck())) return;
     DWORD flags = 0;
-    const bool online = Seams.connected ? Seams.connected() : ::InternetGetConnectedState(&flags, 0) != FALSE;
-    if (online) StartCheck();
+    if (::InternetGetConnectedState(&flags, 0)) StartCheck();
 }
 
 void TFormUpdate::FormShow() { StartCheck(); }

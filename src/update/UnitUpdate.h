@@ -82,10 +82,9 @@ public:
     TButton Button_Update_Cancel;
     TButton ButtonClose;
 
-    // Where tests stand in for the system; empty members mean the real thing.
+    // Where tests stand in for the start of the installer; empty: the real start.
     struct {
         TInstallerStart startInstaller;
-        std::function<bool()> connected;
     } Seams;
 
 protected:

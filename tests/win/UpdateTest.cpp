@@ -335,6 +335,23 @@ TEST_F(Update, DownloadStartsOnlyTheInstallerThatPassesEveryCheck)
     }
 }
 
+TEST_F(Update, AnOldDownloadThatCannotBeReplacedStopsTheDownload)
+{
+    ServeInstaller(L"publisher");
+    const std::wstring target = host.UpdateDataFolder() + L"hivekeepVV.exe";
+    ::CreateDirectoryW(host.UpdateDataFolder().c_str(), nullptr);
+    UniqueFile held(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(held);
+    Download();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Die folgende Datei konnte nicht ersetzt werden:\r\r" + target);
+    EXPECT_EQ(boxes[0].flags & (MB_TYPEMASK | MB_ICONMASK | MB_SYSTEMMODAL), MB_RETRYCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL);
+    EXPECT_FALSE(update.ProgressBarUpdate.Visible());
+    EXPECT_FALSE(update.Button_Update_Cancel.Visible());
+    EXPECT_EQ(LoggedRequests().size(), 1u); // the check only
+    EXPECT_EQ(host.ends, 0);
+}
+
 TEST_F(Update, ThePublishersInstallerRunsWithTheSilentSwitchesAndTheProgramEnds)
 {
     UniqueKernelHandle startedEvent(::CreateEventW(nullptr, TRUE, FALSE, L"TessarelStandInInstallerStarted"));
