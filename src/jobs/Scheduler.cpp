@@ -100,6 +100,13 @@ void TScheduler::TimerBackupTimer()
     } rearm{*this};
     if (!tick_.BeginTick(ClockNow())) return; // fired early: this minute has had its tick
     inTick_ = true;
+    if (OnTickStart) {
+        try {
+            OnTickStart();
+        } catch (...) {
+            // A failed update check must not keep the jobs from running.
+        }
+    }
 
     TApplication& application = TApplication::Instance();
     TListTickHost host(jobs_.ListViewJobs, TJobStore(),

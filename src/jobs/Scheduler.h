@@ -103,6 +103,10 @@ public:
     // waits meanwhile and runs on afterwards, also when a run failed.
     void ExecuteNow(const std::vector<std::wstring>& names);
 
+    // Step 2 of every tick, before the jobs: what the main window starts then (the background
+    // update check). Whatever it raises is swallowed: the jobs run all the same.
+    std::function<void()> OnTickStart;
+
     TSchedulerSeams Seams; // tests only
 
 private:

@@ -77,6 +77,7 @@ void TFormMain::Create(bool restore)
     OnCommand(kMenuEinstellungen, [this] { MenuEinstellungenEinstellungenExecute(); });
     OnCommand(kMenuHilfeHilfe, [this] { MenuHilfeHilfeExecute(); });
     OnCommand(kMenuHilfeInfo, [this] { MenuHilfeInfoExecute(); });
+    OnCommand(kMenuAktualisierung, [this] { MenuAktualisierungExecute(); });
 
     runOnce_ = !restore;
     FormCreate();
@@ -176,6 +177,10 @@ void TFormMain::SetCompanions(const Companions& c)
     Backup.SetProgressWindow(c.Progress);
     Scheduler.SetRecoverDialog(c.Recover);
     if (c.Config) c.Config->SetHost(*this);
+    if (c.Update) c.Update->SetHost(this);
+    Scheduler.OnTickStart = [this] {
+        if (forms_.Update) forms_.Update->AutoCheck();
+    };
 }
 
 bool TFormMain::TrayAnimating() const { return CoolTrayIconMain && CoolTrayIconMain->Animating(); }
@@ -322,6 +327,18 @@ void TFormMain::MenuHilfeHilfeExecute() { OpenHelpFile(); }
 void TFormMain::MenuHilfeInfoExecute()
 {
     if (forms_.Info) forms_.Info->ShowForm();
+}
+
+void TFormMain::MenuAktualisierungExecute()
+{
+    if (forms_.Update) forms_.Update->ShowModal();
+}
+
+std::wstring TFormMain::UpdateProgramFile() const { return ProgramFile(); }
+
+void TFormMain::ShowUpdateBalloon(const std::wstring& title, const std::wstring& text, unsigned timeoutMs)
+{
+    if (CoolTrayIconMain) CoolTrayIconMain->ShowBalloon(title, text, TBalloonIcon::Info, timeoutMs);
 }
 
 void TFormMain::CoolTrayIconMainClick() { Anzeigen1Click(); }

@@ -6,6 +6,7 @@
 #include "jobs/JobList.h"
 #include "jobs/Scheduler.h"
 #include "settings/UnitConfig.h"
+#include "update/UnitUpdate.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
 #include "win/TrayIcon.h"
@@ -30,7 +31,8 @@ class TFormMain : public TWindow,
                   private TBackupHost,
                   private TJobListHost,
                   private TBrowserHost,
-                  private TConfigHost {
+                  private TConfigHost,
+                  private TUpdateHost {
 public:
     // Command ids of the menus.
     enum : UINT {
@@ -90,6 +92,7 @@ public:
     void MenuEinstellungenEinstellungenExecute();
     void MenuHilfeHilfeExecute();
     void MenuHilfeInfoExecute();
+    void MenuAktualisierungExecute();
     void CoolTrayIconMainClick();
     void Anzeigen1Click();
     void Minimieren1Click();
@@ -159,6 +162,14 @@ private:
     // TConfigHost
     void SetAutoUpdate(bool on) override { AutoUpdate = on; }
     void OpenHelp() override { MenuHilfeHilfeExecute(); }
+    // TUpdateHost
+    bool UpdateEnabled() const override { return AutoUpdate; }
+    TDateTime LastUpdateCheck() const override { return UpdateCheck; }
+    void SetLastUpdateCheck(TDateTime when) override { UpdateCheck = when; }
+    std::wstring UpdateProgramFile() const override;
+    std::wstring UpdateDataFolder() const override { return AppDataDir; }
+    void ShowUpdateBalloon(const std::wstring& title, const std::wstring& text, unsigned timeoutMs) override;
+    void EndProgram() override { MenuProgrammBeendenExecute(); }
 
     bool alreadyRunning_;
     bool runOnce_ = false;

@@ -21,6 +21,8 @@ inline constexpr const wchar_t* kMaximized = L"Maximized";
 inline constexpr const wchar_t* kHandle = L"Handle";
 inline constexpr const wchar_t* kLastKey = L"LastKey";
 inline constexpr const wchar_t* kDefaultMode = L"DefaultMode";
+// The update server's base address (a mirror); absent: the built-in one.
+inline constexpr const wchar_t* kUpdateServer = L"UpdateServer";
 
 // Autostart before Vista: the current user's Run key.
 inline constexpr const wchar_t* kRunKey = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";

@@ -56,6 +56,11 @@ int ReadIntOr(const wchar_t* name, int fallback)
     return ReadOptional<int>(name, [](const TRegistry& r, const wchar_t* n) { return r.ReadInteger(n); }).value_or(fallback);
 }
 
+std::optional<std::wstring> ReadTextIfPresent(const wchar_t* name)
+{
+    return ReadOptional<std::wstring>(name, [](const TRegistry& r, const wchar_t* n) { return r.ReadString(n); });
+}
+
 void WriteBool(const wchar_t* name, bool value)
 {
     TRegistry reg;
@@ -91,10 +96,9 @@ std::optional<std::int32_t> TSettingsStore::Handle()
 
 void TSettingsStore::SetHandle(std::int32_t value) { WriteInt(regnames::kHandle, value); }
 
-std::optional<std::wstring> TSettingsStore::LastKey()
-{
-    return ReadOptional<std::wstring>(regnames::kLastKey, [](const TRegistry& r, const wchar_t* n) { return r.ReadString(n); });
-}
+std::optional<std::wstring> TSettingsStore::LastKey() { return ReadTextIfPresent(regnames::kLastKey); }
+
+std::optional<std::wstring> TSettingsStore::UpdateServer() { return ReadTextIfPresent(regnames::kUpdateServer); }
 
 void TSettingsStore::SetLastKey(const std::wstring& value)
 {

@@ -32,6 +32,8 @@ public:
     static void SetHandle(std::int32_t value);
     static std::optional<std::wstring> LastKey();
     static void SetLastKey(const std::wstring& value);
+    // The update server's base address, when one is set (enterprise mirrors, tests).
+    static std::optional<std::wstring> UpdateServer();
 
     // What the settings dialog shows, read in one opening; a broken value is reported and nullopt.
     static StoredConfigSettings ConfigSettings();

@@ -1,15 +1,114 @@
 #pragma once
-// The update window: checks for a newer version and downloads it.
+// The update window ("Update-Assistent"): checks "update.ini" on the update server each time it is
+// shown and, from the scheduler's tick, in the background at most once a day; shows the installed
+// and the available version with the download size; downloads a newer installer with progress and
+// cancel into the program's data folder, starts it once it has passed its checks (update/Installer.h)
+// and ends the program so that the installer can replace it.
+#include "common/DateTime.h"
+#include "update/HttpGet.h"
+#include "update/Installer.h"
+#include "update/UpdateRules.h"
+#include "win/Controls.h"
 #include "win/FixedForm.h"
+#include "win/UiQueue.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 // What the update window needs of the main window; it never includes the main window itself.
 class TUpdateHost {
 public:
     virtual ~TUpdateHost() = default;
+    // The switch of the background check (the main window's AutoUpdate).
+    virtual bool UpdateEnabled() const = 0;
+    // When a check was last answered (the main window's UpdateCheck; 0 at start).
+    virtual TDateTime LastUpdateCheck() const = 0;
+    virtual void SetLastUpdateCheck(TDateTime when) = 0;
+    // The running program's file: its version is the installed one.
+    virtual std::wstring UpdateProgramFile() const = 0;
+    // The program's data folder, with a trailing backslash: the installer is downloaded there.
+    virtual std::wstring UpdateDataFolder() const = 0;
+    // A balloon message of the tray icon with the information icon.
+    virtual void ShowUpdateBalloon(const std::wstring& title, const std::wstring& text, unsigned timeoutMs) = 0;
+    // Ends the program at once: the started installer replaces it.
+    virtual void EndProgram() = 0;
 };
 
 class TFormUpdate : public TFixedForm {
 public:
+    enum : UINT { kButtonClose = 1, kButtonDownload = 101, kButtonCancel = 102 }; // Enter presses "Schließen"
+
+    TFormUpdate();
+    ~TFormUpdate() override;
+
     // Created once at program start, owned by the main window; hidden until needed.
     void Create(HWND owner);
+    void SetHost(TUpdateHost* host) noexcept { host_ = host; }
+
+    // The menu command "&Aktualisierung": shows the window modally (its owner disabled meanwhile);
+    // showing it starts a check.
+    void ShowModal();
+    // The background check of the scheduler's tick: starts a check when it is switched on, more
+    // than a day has passed since the last answer and the system reports an internet connection.
+    void AutoCheck();
+
+    // A check or a download is under way.
+    bool Checking() const noexcept { return HTTPGet && HTTPGet->Busy(); }
+    bool Downloading() const noexcept { return HTTPGetUpdate && HTTPGetUpdate->Busy(); }
+
+    // Event handlers.
+    void FormShow();
+    void ButtonCloseClick();
+    void Button_Update_DownloadClick();
+    void Button_Update_CancelClick();
+    void HTTPGetDoneString(const std::string& answer);
+    void HTTPGetUpdateDoneFile(const std::wstring& fileName, std::uint64_t size);
+    void HTTPGetUpdateError(const std::wstring& message);
+    void HTTPGetUpdateProgress(std::uint64_t bytesRead);
+
+    TUpdateInfo UpdateInfo;
+    // While true, a download's error event is ignored: set by Cancel, cleared when a download starts.
+    bool NoHTTPErr = false;
+
+    TLabel LabelUpdateCurrentVersion;
+    TLabel LabelUpdateAvailableVersion;
+    TLabel LabelUpdateAvailableSize;
+    TLabel LabelUpdateDownload;
+    TProgressBar ProgressBarUpdate;
+    TLabel LabelUpdatePercent;
+    TButton Button_Update_Download;
+    TButton Button_Update_Cancel;
+    TButton ButtonClose;
+
+    // Where tests stand in for the start of the installer; empty: the real start.
+    struct {
+        TInstallerStart startInstaller;
+    } Seams;
+
+protected:
+    // The close box, Esc and "Schließen": a download under way is cancelled (nothing runs
+    // unseen), and the window hides.
+    void FormClose() override;
+    void DpiChanged(int oldDpi) override;
+
+private:
+    void StartCheck();
+    void DownloadUpdate();
+    // The downloaded file is there (complete or not): start it if it passes, else report.
+    void CompleteDownload(const std::wstring& fileName);
+    void DownloadFailed(TInstallerProblem problem);
+    void HideDownloadControls();
+    // LabelUpdateDownload as the download's label (black, regular) or the answer that nothing is
+    // newer (bold, blue).
+    void StyleDownloadLabel(bool noNewer);
+    std::wstring DownloadTarget() const;
+    std::wstring ServerUrl(std::u16string_view path) const;
+
+    TUpdateHost* host_ = nullptr;
+    std::unique_ptr<TUiQueue> queue_; // before the components: their last events go through it
+    std::unique_ptr<THttpGet> HTTPGet;
+    std::unique_ptr<THttpGet> HTTPGetUpdate;
+    bool noNewerStyle_ = false;
 };
