@@ -99,6 +99,8 @@ void THttpGet::Abort()
     if (request_ && busy_) request_->aborted = true;
 }
 
+bool THttpGet::Aborted() const noexcept { return busy_ && request_ && request_->aborted; }
+
 void THttpGet::JoinWorker()
 {
     if (worker_.joinable()) worker_.join();

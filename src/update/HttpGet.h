@@ -37,6 +37,8 @@ public:
     void Abort();
     // A request runs: from the call that started it until its last event has been handled.
     bool Busy() const noexcept { return busy_; }
+    // The running request was aborted and is ending (Busy until its last event).
+    bool Aborted() const noexcept;
 
     std::function<void(const std::string& text)> OnDoneString;
     std::function<void(const std::wstring& fileName, std::uint64_t size)> OnDoneFile;

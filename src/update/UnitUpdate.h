@@ -56,7 +56,8 @@ public:
 
     // A check or a download is under way.
     bool Checking() const noexcept { return HTTPGet && HTTPGet->Busy(); }
-    bool Downloading() const noexcept { return HTTPGetUpdate && HTTPGetUpdate->Busy(); }
+    // A download runs that the user has not cancelled (a cancelled one may still be ending).
+    bool Downloading() const noexcept { return HTTPGetUpdate && HTTPGetUpdate->Busy() && !HTTPGetUpdate->Aborted(); }
 
     // Event handlers.
     void FormShow();
