@@ -183,6 +183,24 @@ void TFormMain::SetCompanions(const Companions& c)
     };
 }
 
+void TFormMain::NewJob()
+{
+    if (forms_.Wizard) forms_.Wizard->NewJob();
+}
+
+void TFormMain::EditJob()
+{
+    if (forms_.Wizard) forms_.Wizard->EditJob();
+}
+
+HMENU TFormMain::KeyAssistantMenu() { return ::GetSubMenu(::GetMenu(Handle()), 2); }
+
+void TFormMain::BrowseProgram(int catalogueIndex)
+{
+    if (catalogueIndex >= 0 && static_cast<std::size_t>(catalogueIndex) < KeyList.size())
+        BrowseKey(KeyList[static_cast<std::size_t>(catalogueIndex)], true);
+}
+
 bool TFormMain::TrayAnimating() const { return CoolTrayIconMain && CoolTrayIconMain->Animating(); }
 
 void TFormMain::SetTrayAnimation(bool on)
@@ -293,6 +311,7 @@ void TFormMain::FormDestroy()
     if (destroyed_ || alreadyRunning_) return;
     destroyed_ = true;
     TSettingsStore::SaveHistory(AddressHistory());
+    if (forms_.Wizard) forms_.Wizard->FormDestroy(); // the default mode
     WINDOWPLACEMENT wp{sizeof(wp)};
     ::GetWindowPlacement(Handle(), &wp);
     RECT r{};
@@ -393,6 +412,11 @@ LRESULT TFormMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_TESSAREL_WAKEUP) return MessageReceiver();
     if (auto coloured = ControlColourMessage(msg, wParam, lParam)) return *coloured;
+    if (msg == WM_COMMAND && HIWORD(wParam) == 0 && LOWORD(wParam) >= TFormWizard::kMenuProgramFirst &&
+        LOWORD(wParam) < TFormWizard::kMenuProgramLimit) {
+        BrowseProgram(LOWORD(wParam) - TFormWizard::kMenuProgramFirst);
+        return 0;
+    }
     switch (msg) {
     case WM_SIZE:
         LayoutControls();
