@@ -29,7 +29,10 @@ void TFormKeys::Create(HWND owner, TFormWizard& wizard)
     Pages.Place(FlatCheckBoxRecursive, TPageLayout::kEveryPage, {10, kHeight - kBarHeight + 14, 300, 18},
                 theme::TFontRole::Bold);
     FlatCheckBoxRecursive.SetChecked(true);
-    CreateDefaultButton(ButtonApply, kButtonApply, L"Übernehmen");
+    // A little wider than the bar's other buttons: "Übernehmen" needs 81 pixels in Tahoma 8 pt.
+    constexpr int kApplyWidth = 88;
+    ButtonApply.Create(Handle(), kButtonApply, {}, L"Übernehmen", true);
+    Pages.Place(ButtonApply, TPageLayout::kEveryPage, {kWidth - 10 - kApplyWidth, kHeight - kBarHeight + 10, kApplyWidth, 26});
     ButtonApply.SetEnabled(false);
     OnCommand(kButtonApply, [this] { ButtonApplyClick(); });
 

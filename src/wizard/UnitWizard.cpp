@@ -108,7 +108,7 @@ TLabel& TFormWizard::AddBackdrop(int page, const TBounds& units96, COLORREF colo
 
 void TFormWizard::CreateChangeModeLink(int page, TLabel& link, UINT id, const std::wstring& caption)
 {
-    TLabel& change = Pages.AddLabel(page, {436, 72, 76, 14}, L"Wechseln in:", TFontRole::Bold);
+    TLabel& change = Pages.AddLabel(page, {414, 72, 96, 14}, L"Wechseln in:", TFontRole::Bold);
     change.SetColours(theme::kOrangeInfo, theme::kWhite);
     link.Create(Handle(), id, {}, caption, TLabelStyle{TLabelStyle::Align::Left, false, true});
     link.SetCursor(::LoadCursorW(nullptr, IDC_HAND));
@@ -152,8 +152,10 @@ void TFormWizard::CreateEasyPage()
     images_ = LoadRegistryPictures(Dpi());
     ElTreeEasy.SetImageList(images_.get());
     // Categories show the closed key and no check box; they carry no catalogue index.
-    for (int i = 0; i < kCategoryCount; ++i)
+    for (int i = 0; i < kCategoryCount; ++i) {
         categories_[i] = ElTreeEasy.AddItem(nullptr, W(CatalogueCategory(i).nodeText), 1, 1, -1);
+        ElTreeEasy.SetHasCheckBox(categories_[i], false);
+    }
 }
 
 void TFormWizard::CreateKeysPage()
@@ -169,8 +171,8 @@ void TFormWizard::CreateKeysPage()
     Pages.Place(FlatButtonKeysDelete, kPageKeys, {kFrameLeft + 32, 94, 24, 24}, TFontRole::Bold);
     ListViewKeys.Create(Handle(), kListViewKeys, {}, TListViewStyle{true, true, true, false, true});
     Pages.Place(ListViewKeys, kPageKeys, {kFrameLeft + 1, 122, kFrameWidth - 2, 163});
-    ListViewKeys.AddColumn(L"Schlüssel", 330);
-    ListViewKeys.AddColumn(L"Rekursiv", 60, TAlign::Centre);
+    ListViewKeys.AddColumn(L"Schlüssel", 310);
+    ListViewKeys.AddColumn(L"Rekursiv", 74, TAlign::Centre);
     ListViewKeys.SetColours(theme::kBlue, theme::kCream);
     ListViewKeys.OnKeyDown([this](WPARAM key) { return ListViewKeysKeyDown(key); });
     OnNotify(kListViewKeys, NM_DBLCLK, [this](NMHDR*) {
@@ -185,27 +187,27 @@ void TFormWizard::CreateExecutionPage()
 {
     constexpr int p = kPageExecution;
     AddPageTop(Pages, p, L"Festlegung der Durchführungszeitpunkte",
-               L"Geben Sie hier an, wann der Sicherungsauftrag durchgeführt werden soll.", 16);
-    Pages.AddLabel(p, ColumnBounds(56, 14), L"Sicherung in vorgegebenem Zeitintervall:", TFontRole::Bold);
+               L"Geben Sie hier an, wann der Sicherungsauftrag durchgeführt werden soll.", 28);
+    Pages.AddLabel(p, ColumnBounds(62, 14), L"Sicherung in vorgegebenem Zeitintervall:", TFontRole::Bold);
     CheckBoxExecutionIntervall.Create(Handle(), kCheckBoxExecutionIntervall, {}, L"");
-    Pages.Place(CheckBoxExecutionIntervall, p, {kPageLeft, 76, 16, 16});
+    Pages.Place(CheckBoxExecutionIntervall, p, {kPageLeft, 80, 16, 16});
     TLabelStyle clickable{TLabelStyle::Align::Left, false, true};
     LabelExecutionIntervallCheck.Create(Handle(), kLabelExecutionIntervallCheck, {}, L"Sicherung alle", clickable);
-    Pages.Place(LabelExecutionIntervallCheck, p, {kPageLeft + 20, 78, 76, 14});
+    Pages.Place(LabelExecutionIntervallCheck, p, {kPageLeft + 20, 82, 88, 14});
     SpinEditExecutionMinutes.Create(Handle(), kSpinEditExecutionMinutes, {}, kMinIntervall, kMaxIntervall, 5, 60, false);
-    Pages.Place(SpinEditExecutionMinutes, p, {kPageLeft + 98, 75, 56, 20});
+    Pages.Place(SpinEditExecutionMinutes, p, {kPageLeft + 110, 79, 56, 20});
     SpinEditExecutionMinutes.SetColours(theme::kBlue, theme::kCream);
-    Pages.AddLabel(p, {kPageLeft + 160, 78, 180, 14}, L"Minuten durchführen");
+    Pages.AddLabel(p, {kPageLeft + 172, 82, 180, 14}, L"Minuten durchführen");
 
-    Pages.AddLabel(p, ColumnBounds(102, 14), L"Sicherung zu definierter Uhrzeit:", TFontRole::Bold);
+    Pages.AddLabel(p, ColumnBounds(106, 14), L"Sicherung zu definierter Uhrzeit:", TFontRole::Bold);
     CheckBoxExecutionTime.Create(Handle(), kCheckBoxExecutionTime, {}, L"");
-    Pages.Place(CheckBoxExecutionTime, p, {kPageLeft, 122, 16, 16});
+    Pages.Place(CheckBoxExecutionTime, p, {kPageLeft, 124, 16, 16});
     LabelExecutionTimeCheck.Create(Handle(), kLabelExecutionTimeCheck, {}, L"Sicherung um", clickable);
-    Pages.Place(LabelExecutionTimeCheck, p, {kPageLeft + 20, 124, 76, 14});
+    Pages.Place(LabelExecutionTimeCheck, p, {kPageLeft + 20, 126, 88, 14});
     MaskEditExecutionTime.Create(Handle(), kMaskEditExecutionTime, {}, L"18:00");
-    Pages.Place(MaskEditExecutionTime, p, {kPageLeft + 98, 121, 56, 20});
+    Pages.Place(MaskEditExecutionTime, p, {kPageLeft + 110, 123, 56, 20});
     MaskEditExecutionTime.SetColours(theme::kBlue, theme::kCream);
-    Pages.AddLabel(p, {kPageLeft + 160, 124, 180, 14}, L"Uhr durchführen");
+    Pages.AddLabel(p, {kPageLeft + 172, 126, 180, 14}, L"Uhr durchführen");
 
     Pages.AddLabel(p, ColumnBounds(148, 14), L"Sicherung beschränken auf:", TFontRole::Bold);
     FlatTabControlExecution.Create(Handle(), kFlatTabControlExecution, {});
@@ -248,17 +250,17 @@ void TFormWizard::CreateFinishPage()
 {
     constexpr int p = kPageFinish;
     AddPageTop(Pages, p, L"Abschließende Einstellungen",
-               L"Nehmen Sie hier abschließende Einstellungen für diesen Sicherungsauftrag vor.", 16);
-    Pages.AddLabel(p, ColumnBounds(60, 14), L"Speicherort der .reg-Datei", TFontRole::Bold);
+               L"Nehmen Sie hier abschließende Einstellungen für diesen Sicherungsauftrag vor.", 28);
+    Pages.AddLabel(p, ColumnBounds(66, 14), L"Speicherort der .reg-Datei", TFontRole::Bold);
     FileSaveEditSave.Create(Handle(), kFileSaveEditSave, {});
-    Pages.Place(FileSaveEditSave, p, ColumnBounds(78, 21));
+    Pages.Place(FileSaveEditSave, p, ColumnBounds(84, 21));
     FileSaveEditSave.SetColours(theme::kBlue, theme::kCream);
     TFileDialogRequest request;
     request.kind = TFileDialogKind::Save;
     request.filters = {{L"Registry (*.reg)", L"*.reg"}};
     request.defaultExtension = L"reg";
     FileSaveEditSave.SetRequest(request);
-    Pages.AddLabel(p, ColumnBounds(104, 28),
+    Pages.AddLabel(p, ColumnBounds(108, 28),
                    L"Legt fest, in welchem Ordner und unter welchem Dateinamen der Registry-Export gespeichert werden soll.");
 
     CheckBoxFinishDateTime.Create(Handle(), kCheckBoxFinishDateTime, {}, L"Datum && Uhrzeit anfügen");
@@ -306,7 +308,7 @@ void TFormWizard::LoadCatalogue()
     ElTreeEasy.BeginUpdate();
     for (const TCatalogueEntry& entry : catalogue_.entries) {
         const std::wstring name = W(entry.name);
-        HTREEITEM item = ElTreeEasy.AddItem(categories_[entry.category], name, -1, -1, entry.index);
+        HTREEITEM item = ElTreeEasy.AddItem(categories_[entry.category], name, I_IMAGENONE, I_IMAGENONE, entry.index);
         ElTreeEasy.SetHasCheckBox(item, true);
         programs_.push_back(item);
         keyList.push_back(W(entry.path));

@@ -504,3 +504,23 @@ TEST_F(Wizard, AJobMadeThroughTheWizardRunsThroughTheExport)
     const Bytes made = ReadAll(target);
     EXPECT_EQ(made, EditorExport(folder / L"reference.reg", Key(L"A")));
 }
+
+TEST_F(Wizard, ASaveThatFailsPartWayLeavesTheWizardOnPage3WithTheTimerRunning)
+{
+    Start(Files("", ""));
+    SaveJob(L"Kaputt", folder / L"k.reg");
+    SetProgramText(kJob + L"Kaputt", L"Confirm", L"kein Zahlenwert"); // read back while saving: raises
+    main.JobPanel.ListViewJobs.Select(0);
+    boxes.clear();
+    wizard.Seams.showModal = [&] {
+        EXPECT_FALSE(main.Scheduler.Enabled());
+        Finish(L"Kaputt", folder / L"k.reg");
+        EXPECT_EQ(boxes.size(), 1u) << "the failure reaches the error report";
+        EXPECT_TRUE(wizard.Visible());
+        EXPECT_EQ(wizard.Page(), 3);
+        EXPECT_EQ(wizard.ButtonNext.Text(), L"Fertig");
+        EXPECT_TRUE(main.Scheduler.Enabled());
+    };
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
+    EXPECT_FALSE(wizard.Visible());
+}
