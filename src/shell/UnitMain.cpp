@@ -165,8 +165,7 @@ void TFormMain::SetExporting(bool on)
 
 void TFormMain::NewJobWithKey(const std::wstring& key)
 {
-    // The wizard takes the key once it can start a job with one.
-    (void)key;
+    if (forms_.Wizard) forms_.Wizard->NewJobWithKey(key, true);
 }
 
 void TFormMain::DpiChanged(int oldDpi) { LayoutControls(); }

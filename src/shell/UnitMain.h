@@ -153,7 +153,7 @@ private:
     void SetBusy(bool busy) override { IsBackup = busy; }
     void SetTrayAnimation(bool on) override;
     TDateTime NextBackupDate(const std::wstring& BackupName) override { return GetBackupDate(BackupName); }
-    std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's too
+    std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's and TWizardHost's too
     void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                            std::size_t keyCount) noexcept override;
     // TJobListHost
@@ -161,7 +161,6 @@ private:
     // TJobListHost, TWizardHost
     void NewJob() override;
     void EditJob() override;
-    std::wstring ProgramFolder() const override { return MyPath; }
     void StopTimerBackup() override { Scheduler.StopTimerBackup(); }
     TJobListPanel& JobListPanel() override { return JobPanel; }
     TJobSchedules& JobSchedules() override { return Schedules; }

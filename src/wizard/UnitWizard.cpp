@@ -285,7 +285,7 @@ void TFormWizard::CreateFinishPage()
 
 void TFormWizard::LoadCatalogue()
 {
-    const std::wstring folder = host_->ProgramFolder();
+    const std::wstring folder = host_->ProgramPath();
     TCatalogueSource source{
         [&](std::u16string_view file) { return ReadCatalogueFile(folder + W(file)); }, AnsiToUtf16,
         [this](std::u16string_view path) { return host_->RegKeyExists(W(path)); }};

@@ -22,7 +22,7 @@ class TWizardHost {
 public:
     virtual ~TWizardHost() = default;
     // The program folder with a trailing "\" (the catalogue lies in its "keys" folder).
-    virtual std::wstring ProgramFolder() const = 0;
+    virtual std::wstring ProgramPath() const = 0;
     virtual bool IsWow64() const = 0;
     virtual bool RegKeyExists(const std::wstring& KeyStr) const = 0;
     virtual void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus) = 0;
