@@ -324,6 +324,7 @@ void TFormWizard::LoadCatalogue()
         return;
     }
     for (HTREEITEM category : categories_) ElTreeEasy.Expand(category);
+    ElTreeEasy.EnsureVisible(categories_[0]); // expanding scrolled to the last category
 }
 
 HTREEITEM TFormWizard::ProgramItem(int catalogueIndex) const
