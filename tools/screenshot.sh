@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# screenshot.sh [BUILD] [OUT.png] [DPI] [main|about|config|browser]: starts the main program under
+# screenshot.sh [BUILD] [OUT.png] [DPI] [main|about|config|browser|wizard]: starts the main program under
 # Wine on the build's Xvfb screen, waits for its window and saves a picture of it
 # (docs/main-window.png by default). With a DPI the program runs in the build's DPI prefix with that
 # system DPI (see tools/dpi-run.sh); "about" opens the about window through the Hilfe menu, "config"
 # the settings dialog through the Einstellungen menu, and saves that one; "browser" first writes an
 # example program's key and a job for it, so that the browser opens on that key with its values and
-# the job list shows the job.
+# the job list shows the job. "wizard" opens the job wizard through "Auftrag erstellen" and saves
+# its pages as OUT-easy.png, OUT-keys.png, OUT-schedule.png and OUT-finish.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-$PWD/build/win64}")
@@ -16,6 +17,7 @@ env=tools/wine-env.sh
 case $which in # the menu command that opens the window: TFormMain::kMenuHilfeInfo, kMenuEinstellungen
   about) command=106 ;;
   config) command=102 ;;
+  wizard) command="310 208" ;; # TJobListPanel::kSpeedButtonJobsNew on the job panel TFormMain::kJobPanel
   *) command="" ;;
 esac
 unset DISPLAY
@@ -71,7 +73,8 @@ done
 [ -n "$geometry" ] || { echo "no main window appeared" >&2; kill "$pid"; "$env" stop "$build"; exit 1; }
 if [ -n "$command" ]; then
   main_width=${geometry%%x*}
-  "$env" exec "$build" "$build/tests/post_command.exe" TFormMain "$command"
+  # shellcheck disable=SC2086 # the wizard's command names the job panel as well
+  "$env" exec "$build" "$build/tests/post_command.exe" TFormMain $command
   geometry=""
   for _ in $(seq 1 20); do
     sleep 0.5
@@ -79,6 +82,21 @@ if [ -n "$command" ]; then
     [ -n "$geometry" ] && break
   done
   [ -n "$geometry" ] || { echo "no $which window appeared" >&2; kill "$pid"; "$env" stop "$build"; exit 1; }
+fi
+if [ "$which" = wizard ]; then
+  # The pages one after the other: Easy mode, Advanced mode ("Advanced Mode" clicked), schedule, finish.
+  shot() { sleep 1.5; DISPLAY=$display import -window root -crop "$geometry" +repage "${out%.png}-$1.png"; echo "saved ${out%.png}-$1.png"; }
+  wizard() { "$env" exec "$build" "$build/tests/post_command.exe" TFormWizard "$1"; }
+  shot easy
+  wizard 102 # TFormWizard::kLabelEasyChangeMode
+  shot keys
+  wizard 101 # TFormWizard::kButtonNext
+  shot schedule
+  wizard 101
+  shot finish
+  kill "$pid" 2>/dev/null || true
+  "$env" stop "$build"
+  exit 0
 fi
 sleep 2 # let it paint
 DISPLAY=$display import -window root -crop "$geometry" +repage "$out"

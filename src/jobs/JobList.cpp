@@ -84,6 +84,8 @@ void TJobListPanel::Create(HWND parent, UINT id)
     });
     OnNotify(kListJobs, NM_CUSTOMDRAW, [this](NMHDR* header) { return ListViewJobs.HandleCustomDraw(header); });
     ListViewJobs.OnKeyDown([this](WPARAM key) { return ListViewJobsKeyDown(key); });
+    OnCommand(kSpeedButtonJobsNew, [this] { host_.NewJob(); });
+    OnCommand(kSpeedButtonJobsEdit, [this] { host_.EditJob(); });
     OnCommand(kSpeedButtonJobsDelete, [this] { SpeedButtonJobsDeleteClick(); });
     OnCommand(kSpeedButtonJobsExecute, [this] { SpeedButtonJobsExecuteClick(); });
 }

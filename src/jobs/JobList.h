@@ -31,6 +31,9 @@ public:
     virtual ~TJobListHost() = default;
     // "Auftrag durchführen" for the selected jobs, in list order.
     virtual void ExecuteJobs(const std::vector<std::wstring>& names) = 0;
+    // "Auftrag erstellen" and "Auftrag bearbeiten": the job wizard.
+    virtual void NewJob() = 0;
+    virtual void EditJob() = 0;
 };
 
 // Where tests stand in for the registry; empty members mean the real thing.

@@ -49,8 +49,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     TFormUpdate update;
     try {
         main.Create(!runOnce.wanted);
-        wizard.Create(main.Handle());
-        keys.Create(main.Handle());
+        wizard.Create(main.Handle(), main.WizardHost());
+        keys.Create(main.Handle(), wizard);
         progress.Create(main.Handle());
         recover.Create(main.Handle());
         info.Create(main.Handle());

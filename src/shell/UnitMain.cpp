@@ -165,8 +165,7 @@ void TFormMain::SetExporting(bool on)
 
 void TFormMain::NewJobWithKey(const std::wstring& key)
 {
-    // The wizard takes the key once it can start a job with one.
-    (void)key;
+    if (forms_.Wizard) forms_.Wizard->NewJobWithKey(key, true);
 }
 
 void TFormMain::DpiChanged(int oldDpi) { LayoutControls(); }
@@ -181,6 +180,24 @@ void TFormMain::SetCompanions(const Companions& c)
     Scheduler.OnTickStart = [this] {
         if (forms_.Update) forms_.Update->AutoCheck();
     };
+}
+
+void TFormMain::NewJob()
+{
+    if (forms_.Wizard) forms_.Wizard->NewJob();
+}
+
+void TFormMain::EditJob()
+{
+    if (forms_.Wizard) forms_.Wizard->EditJob();
+}
+
+HMENU TFormMain::KeyAssistantMenu() { return ::GetSubMenu(::GetMenu(Handle()), 2); }
+
+void TFormMain::BrowseProgram(int catalogueIndex)
+{
+    if (catalogueIndex >= 0 && static_cast<std::size_t>(catalogueIndex) < KeyList.size())
+        BrowseKey(KeyList[static_cast<std::size_t>(catalogueIndex)], true);
 }
 
 bool TFormMain::TrayAnimating() const { return CoolTrayIconMain && CoolTrayIconMain->Animating(); }
@@ -293,6 +310,7 @@ void TFormMain::FormDestroy()
     if (destroyed_ || alreadyRunning_) return;
     destroyed_ = true;
     TSettingsStore::SaveHistory(AddressHistory());
+    if (forms_.Wizard) forms_.Wizard->FormDestroy(); // the default mode
     WINDOWPLACEMENT wp{sizeof(wp)};
     ::GetWindowPlacement(Handle(), &wp);
     RECT r{};
@@ -393,6 +411,11 @@ LRESULT TFormMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_TESSAREL_WAKEUP) return MessageReceiver();
     if (auto coloured = ControlColourMessage(msg, wParam, lParam)) return *coloured;
+    if (msg == WM_COMMAND && HIWORD(wParam) == 0 && LOWORD(wParam) >= TFormWizard::kMenuProgramFirst &&
+        LOWORD(wParam) < TFormWizard::kMenuProgramLimit) {
+        BrowseProgram(LOWORD(wParam) - TFormWizard::kMenuProgramFirst);
+        return 0;
+    }
     switch (msg) {
     case WM_SIZE:
         LayoutControls();

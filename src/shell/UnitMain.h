@@ -11,13 +11,13 @@
 #include "win/ListControls.h"
 #include "win/TrayIcon.h"
 #include "win/Window.h"
+#include "wizard/UnitWizard.h"
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-class TFormWizard;
 class TFormKeys;
 class TFormProgress;
 class TFormRecover;
@@ -32,7 +32,8 @@ class TFormMain : public TWindow,
                   private TJobListHost,
                   private TBrowserHost,
                   private TConfigHost,
-                  private TUpdateHost {
+                  private TUpdateHost,
+                  private TWizardHost {
 public:
     // Command ids of the menus.
     enum : UINT {
@@ -117,9 +118,13 @@ public:
     std::wstring SetMinutesText(const std::wstring& BackupName) { return Schedules.SetMinutesText(BackupName); }
     void ExecuteBackup(const std::wstring& BackupName, bool AutoMode) { Scheduler.ExecuteBackup(BackupName, AutoMode); }
     bool IsWow64() const override { return Backup.IsWow64(); }
-    void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus) { Browser.BrowseKey(KeyName, SetTreeFocus); }
-    bool RegKeyExists(const std::wstring& KeyStr) const { return Browser.RegKeyExists(KeyStr); }
-    void StartTimerBackup() { Scheduler.StartTimerBackup(); }
+    void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus) override { Browser.BrowseKey(KeyName, SetTreeFocus); }
+    bool RegKeyExists(const std::wstring& KeyStr) const override { return Browser.RegKeyExists(KeyStr); }
+    void StartTimerBackup() override { Scheduler.StartTimerBackup(); }
+    // The command of the catalogue's menu items: opens the program's key in the browser.
+    void BrowseProgram(int catalogueIndex);
+    // What the job wizard and the key picker use of the main window.
+    TWizardHost& WizardHost() noexcept { return *this; }
     bool TrayAnimating() const;
 
     // The address box's drop-down list (the history of visited paths).
@@ -148,11 +153,20 @@ private:
     void SetBusy(bool busy) override { IsBackup = busy; }
     void SetTrayAnimation(bool on) override;
     TDateTime NextBackupDate(const std::wstring& BackupName) override { return GetBackupDate(BackupName); }
-    std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's too
+    std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's and TWizardHost's too
     void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                            std::size_t keyCount) noexcept override;
     // TJobListHost
     void ExecuteJobs(const std::vector<std::wstring>& names) override { Scheduler.ExecuteNow(names); }
+    // TJobListHost, TWizardHost
+    void NewJob() override;
+    void EditJob() override;
+    void StopTimerBackup() override { Scheduler.StopTimerBackup(); }
+    TJobListPanel& JobListPanel() override { return JobPanel; }
+    TJobSchedules& JobSchedules() override { return Schedules; }
+    std::vector<std::wstring>& CatalogueKeys() override { return KeyList; }
+    HMENU KeyAssistantMenu() override;
+    void Help() override { MenuHilfeHilfeExecute(); }
     // TBrowserHost
     void SetProgressText(const std::wstring& text) override;
     void SetClockRunning(bool on) override;

@@ -12,3 +12,6 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   tessarel_check_program(hivekeep x86-64 gui admin)
 endif()
+# The program catalogue's nine files lie in "keys" beside the program.
+add_custom_command(TARGET hivekeep POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_directory
+                   ${CMAKE_SOURCE_DIR}/keys $<TARGET_FILE_DIR:hivekeep>/keys)

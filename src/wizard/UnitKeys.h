@@ -1,9 +1,47 @@
 #pragma once
-// The key picker: chooses single keys from a registry tree for a job.
+// The key picker: chooses one registry key from a lazily read tree and appends it to the job
+// wizard's key list (ticking the program of a catalogue key in the Easy tree).
+#include "registry/RegKeyTree.h"
+#include "win/Controls.h"
 #include "win/FixedForm.h"
+#include "win/ListControls.h"
+
+#include <functional>
+
+class TFormWizard;
 
 class TFormKeys : public TFixedForm {
 public:
-    // Created once at program start, owned by the main window; hidden until needed.
-    void Create(HWND owner);
+    enum : UINT { kTreeViewReg = 100, kFlatCheckBoxRecursive, kButtonApply = IDOK };
+    static constexpr int kWidth = 543; // 96-DPI units
+    static constexpr int kHeight = 377;
+
+    // Created once at program start, after the wizard whose key list it fills.
+    void Create(HWND owner, TFormWizard& wizard);
+    // Shows the picker modally; returns when it is closed.
+    void ShowModal();
+
+    void TreeViewRegExpanded(HTREEITEM Node);
+    void TreeViewRegChange();
+    void ButtonApplyClick();
+
+    TTreeView TreeViewReg;
+    TCheckBox FlatCheckBoxRecursive;
+    TButton ButtonApply;
+    TRegKeyTree Tree{TreeViewReg};
+
+    // Runs while the picker is shown instead of the modal wait (tests).
+    std::function<void()> SeamShowModal;
+    // How many levels were read from the registry (tests: a node is read once).
+    int ReadCount() const noexcept { return reads_; }
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool PreviewKeyDown(WPARAM key) override;
+
+private:
+    static constexpr UINT kMsgExpand = WM_APP + 1;
+    TFormWizard* wizard_ = nullptr;
+    UniqueImageList images_;
+    int reads_ = 0;
 };

@@ -1,15 +1,194 @@
 #pragma once
-// The job wizard: creates and edits backup jobs.
+// The job wizard: creates and edits backup jobs in three pages (keys, schedule, target and name),
+// with the program catalogue's Easy mode on the first page and the "&Key-Assistent" menu of the
+// main window filled from the same catalogue.
+#include "win/Controls.h"
+#include "win/FileDialog.h"
 #include "win/FixedForm.h"
+#include "win/ListControls.h"
+#include "wizard/Catalogue.h"
 
-// What the wizard needs of the main window; it never includes the main window itself.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TJobListPanel;
+class TJobSchedules;
+class TFormKeys;
+
+// What the wizard and the key picker need of the main window; they never include it.
 class TWizardHost {
 public:
     virtual ~TWizardHost() = default;
+    // The program folder with a trailing "\" (the catalogue lies in its "keys" folder).
+    virtual std::wstring ProgramPath() const = 0;
+    virtual bool IsWow64() const = 0;
+    virtual bool RegKeyExists(const std::wstring& KeyStr) const = 0;
+    virtual void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus) = 0;
+    // TimerBackup: armed for the next minute, or off.
+    virtual void StartTimerBackup() = 0;
+    virtual void StopTimerBackup() = 0;
+    // The job list (ListViewJobs) and the schedule methods that read a job afresh.
+    virtual TJobListPanel& JobListPanel() = 0;
+    virtual TJobSchedules& JobSchedules() = 0;
+    // KeyList: the catalogue's key paths, position = catalogue index (filled by the wizard at its
+    // creation).
+    virtual std::vector<std::wstring>& CatalogueKeys() = 0;
+    // The "&Key-Assistent" submenu of the main menu, filled by the wizard; its commands are
+    // kMenuProgramFirst + catalogue index (nullptr: no menu).
+    virtual HMENU KeyAssistantMenu() = 0;
+    virtual void Help() = 0;
+};
+
+// Where tests stand in for the user; empty members mean the real thing.
+struct TWizardSeams {
+    // Runs while the wizard is shown instead of the modal wait (the wizard is visible meanwhile).
+    std::function<void()> showModal;
 };
 
 class TFormWizard : public TFixedForm {
 public:
-    // Created once at program start, owned by the main window; hidden until needed.
-    void Create(HWND owner);
+    enum : UINT {
+        kButtonBack = 100,
+        kButtonNext,
+        kLabelEasyChangeMode,
+        kLabelKeysChangeMode,
+        kElTreeEasy,
+        kFlatButtonKeysAdd,
+        kFlatButtonKeysDelete,
+        kListViewKeys,
+        kCheckBoxExecutionIntervall,
+        kLabelExecutionIntervallCheck,
+        kSpinEditExecutionMinutes,
+        kCheckBoxExecutionTime,
+        kLabelExecutionTimeCheck,
+        kMaskEditExecutionTime,
+        kFlatTabControlExecution,
+        kRadioButtonExecutionWeek,
+        kRadioButtonExecutionMonth,
+        kCheckBoxWeekFirst, // seven, Monday first
+        kCheckListBoxIntervallMonthDays = kCheckBoxWeekFirst + 7,
+        kFileSaveEditSave,
+        kCheckBoxFinishDateTime,
+        kFlatEditFinishJobName,
+    };
+    // Commands of the catalogue's menu items in the main window: this + catalogue index.
+    static constexpr UINT kMenuProgramFirst = 2000;
+    static constexpr UINT kMenuProgramLimit = 12000;
+    // Pages of the layout.
+    enum : int { kPageEasy = 0, kPageKeys, kPageExecution, kPageFinish };
+
+    // Created once at program start, after the main window: reads the default mode and loads the
+    // catalogue (tree, menus, KeyList).
+    void Create(HWND owner, TWizardHost& host);
+    void SetKeyPicker(TFormKeys* keys) noexcept { keys_ = keys; }
+    TWizardHost& Host() const noexcept { return *host_; }
+
+    // Entry points (each shows the wizard modally).
+    void NewJob();                        // "Auftrag erstellen"
+    void EditJob();                       // "Auftrag bearbeiten": the first selected job of the list
+    void NewJobWithKey(const std::wstring& key, bool recursive); // "&Neuer Auftrag" of the browser
+
+    // Stores the default mode (the program's end).
+    void FormDestroy();
+
+    // 1 = Easy mode, anything else = Advanced mode.
+    int Tag = 1;
+    std::wstring EditingItem;
+    int EditedItem = -1; // the job list's row of the job being edited
+
+    void SetWizardPage(int WizardPage);
+    int Page() const noexcept { return page_; }
+    void ButtonNextClick();
+    void ButtonBackClick();
+    void FormShow();
+    void FlatButtonKeysAddClick();
+    void FlatButtonKeysDeleteClick();
+    bool ListViewKeysKeyDown(WPARAM key);
+    void ListViewKeysDblClick();
+    void LabelExecutionIntervallCheckClick() { CheckBoxExecutionIntervall.SetChecked(!CheckBoxExecutionIntervall.Checked()); }
+    void LabelExecutionTimeCheckClick() { CheckBoxExecutionTime.SetChecked(!CheckBoxExecutionTime.Checked()); }
+    void FlatTabControlExecutionTabChanged();
+    void RadioButtonExecutionWeekClick();
+    void RadioButtonExecutionMonthClick();
+    void MaskEditExecutionTimeChange();
+    void LabelEasyChangeModeClick();
+    void LabelKeysChangeModeClick();
+    void ElTreeEasyItemChecked(HTREEITEM item, bool checked);
+    // Loads the job into the fields (the edit command's step before showing).
+    void LoadJob(const std::wstring& BackupName);
+
+    // The key list and the catalogue for the key picker and the loading.
+    void AddKeyRow(const std::wstring& path, bool recursive);
+    // Index of the last row whose path is the same as `path` (case and a trailing "\" aside), or -1.
+    int FindKeyRow(const std::wstring& path) const;
+    // Ticks or unticks the Easy entry of a catalogue key path, without the tick event.
+    void TickProgram(const std::wstring& path, bool on);
+    bool ProgramTicked(int catalogueIndex) const;
+    const TCatalogue& Catalogue() const noexcept { return catalogue_; }
+    bool TimeShownInRed() const noexcept { return timeRed_; }
+
+    // Controls.
+    TButton ButtonBack;
+    TButton ButtonNext;
+    TLabel LabelEasyChangeMode;
+    TCheckTree ElTreeEasy;
+    TLabel LabelKeysChangeMode;
+    TButton FlatButtonKeysAdd;
+    TButton FlatButtonKeysDelete;
+    TListView ListViewKeys;
+    TCheckBox CheckBoxExecutionIntervall;
+    TLabel LabelExecutionIntervallCheck;
+    TSpinEdit SpinEditExecutionMinutes;
+    TCheckBox CheckBoxExecutionTime;
+    TLabel LabelExecutionTimeCheck;
+    TTimeEdit MaskEditExecutionTime;
+    TTabControl FlatTabControlExecution;
+    TRadioButton RadioButtonExecutionWeek;
+    TRadioButton RadioButtonExecutionMonth;
+    TCheckBox CheckBoxWeek[7]; // Montag .. Sonntag
+    TCheckList CheckListBoxIntervallMonthDays;
+    TFileNameEdit FileSaveEditSave;
+    TCheckBox CheckBoxFinishDateTime;
+    TEdit FlatEditFinishJobName;
+
+    TWizardSeams Seams; // tests only
+
+protected:
+    void FormClose() override;
+    bool PreviewKeyDown(WPARAM key) override;
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DpiChanged(int oldDpi) override;
+
+private:
+    void CreateEasyPage();
+    void CreateKeysPage();
+    void CreateExecutionPage();
+    void CreateFinishPage();
+    void CreateInfoBox(int page, int y, const std::wstring& text);
+    void CreateChangeModeLink(int page, TLabel& link, UINT id, const std::wstring& caption);
+    TLabel& AddBackdrop(int page, const TBounds& units96, COLORREF colour);
+    void LoadCatalogue();
+    void ShowDayPanel(bool week);
+    void ShowModal();
+    // The reset of every close: the fields, then the timer on again.
+    void ResetWizard();
+    void ResetFields();
+    // The save of "Fertig"; false when it stopped without closing.
+    bool SaveJob();
+    std::wstring JobKey(const std::wstring& name) const;
+    HTREEITEM ProgramItem(int catalogueIndex) const;
+
+    TWizardHost* host_ = nullptr;
+    TFormKeys* keys_ = nullptr;
+    int page_ = 1;
+    bool timeRed_ = false;
+    TCatalogue catalogue_;
+    HTREEITEM categories_[kCategoryCount] = {};
+    std::vector<HTREEITEM> programs_; // by catalogue index
+    std::vector<std::unique_ptr<TLabel>> backdrops_;
+    std::vector<TControl*> weekPanel_;
+    std::vector<TControl*> monthPanel_;
+    UniqueImageList images_;
 };

@@ -1,4 +1,5 @@
 list(APPEND TK_WIN_SOURCES
   wizard/UnitWizard.cpp
   wizard/UnitKeys.cpp
+  wizard/WizardPictures.cpp
 )

@@ -336,8 +336,8 @@ struct ProgramWindows {
     ProgramWindows()
     {
         main.Create();
-        wizard.Create(main.Handle());
-        keys.Create(main.Handle());
+        wizard.Create(main.Handle(), main.WizardHost());
+        keys.Create(main.Handle(), wizard);
         progress.Create(main.Handle());
         recover.Create(main.Handle());
         info.Create(main.Handle());

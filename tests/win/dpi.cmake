@@ -18,3 +18,8 @@ if(TARGET hivekeep)
     endforeach()
   endif()
 endif()
+# The program's windows load the catalogue from "keys" beside the program: here, beside dpi_tests.
+if(TARGET dpi_tests)
+  add_custom_command(TARGET dpi_tests POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_directory
+                     ${CMAKE_SOURCE_DIR}/keys $<TARGET_FILE_DIR:dpi_tests>/keys)
+endif()

@@ -1,0 +1,90 @@
+// Benchmark of the main program's start: from starting hivekeep.exe until its main window is shown
+// with the tray icon up and the whole catalogue loaded (the nine submenus of "&Key-Assistent"
+// filled and the Easy tree built, both after the window and the tray icon),
+// against the start of a minimal Win32 window program until its window is shown, in the same run.
+// Prints each one's median over the rounds and their ratio (the goal: at most 2).
+//   start_bench HIVEKEEP MINIMAL [ROUNDS]
+#include "win/Handle.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts the program and polls every millisecond until `ready` finds its window; the milliseconds
+// it took, or -1 after 30 s. The process is ended afterwards (by its handle, which we own).
+double TimeStart(const std::wstring& program, const std::function<bool()>& ready)
+{
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"\"" + program + L"\"";
+    const auto start = Clock::now();
+    if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    UniqueKernelHandle process(pi.hProcess);
+    UniqueKernelHandle thread(pi.hThread);
+    double ms = -1;
+    while (Clock::now() - start < std::chrono::seconds(30)) {
+        if (ready()) {
+            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        ::Sleep(1);
+    }
+    ::TerminateProcess(process.get(), 0);
+    ::WaitForSingleObject(process.get(), 10000);
+    return ms;
+}
+
+bool Shown(const wchar_t* className)
+{
+    HWND window = ::FindWindowW(className, nullptr);
+    return window && ::IsWindowVisible(window);
+}
+
+// The main window is shown and the key picker exists: the program makes the picker right after the
+// wizard, whose creation loads the catalogue, fills the Easy tree and the nine submenus (the menus
+// of another process cannot be read under Wine, so the picker's window is the sign).
+bool MainReady()
+{
+    HWND main = ::FindWindowW(L"TFormMain", nullptr);
+    return main && ::IsWindowVisible(main) && ::FindWindowW(L"TFormKeys", nullptr);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) return 2;
+    const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 7;
+    std::vector<double> program, minimal;
+    for (int r = 0; r < rounds; ++r) {
+        const double m = TimeStart(argv[2], [] { return Shown(L"TessarelMinimalWindow"); });
+        const double p = TimeStart(argv[1], MainReady);
+        if (m < 0 || p < 0) {
+            std::fprintf(stderr, "round %d: %s did not appear\n", r + 1, m < 0 ? "the minimal window" : "the main window with its catalogue");
+            return 1;
+        }
+        minimal.push_back(m);
+        program.push_back(p);
+    }
+    const double pm = Median(program), mm = Median(minimal);
+    std::printf("start of hivekeep.exe with the catalogue: %.0f ms (median of %d)\n", pm, rounds);
+    std::printf("start of a minimal window program:        %.0f ms (median of %d)\n", mm, rounds);
+    std::printf("ratio: %.2f (goal: at most 2)\n", pm / mm);
+    return 0;
+}

@@ -1,0 +1,526 @@
+// The job wizard, its Easy mode and the key picker in process under Wine, with the main window as
+// the program makes it: message boxes are answered by the test, the catalogue files lie in a
+// folder of the test, jobs are written into the program key (reset before and after each test).
+#include "BackupTestSupport.h"
+#include "TestKey.h"
+#include "export/UnitProgress.h"
+#include "shell/UnitMain.h"
+#include "store/RegistryNames.h"
+#include "win/Application.h"
+#include "win/Clock.h"
+#include "win/ErrorReporter.h"
+#include "wizard/UnitKeys.h"
+#include "wizard/UnitWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+namespace {
+
+struct Box {
+    std::wstring text;
+    UINT flags;
+};
+
+using Row = std::vector<std::wstring>;
+
+// Writes the nine catalogue files into `folder`\keys (an absent file: not written).
+void WriteCatalogue(const TestFolder& folder, const std::vector<std::pair<std::wstring, std::string>>& files)
+{
+    ::CreateDirectoryW((folder / L"keys").c_str(), nullptr);
+    for (const auto& [name, text] : files) WriteAll(folder / (L"keys\\" + name), Bytes(text.begin(), text.end()));
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::wstring Upper(std::wstring text)
+{
+    for (wchar_t& c : text) c = static_cast<wchar_t>(::towupper(c));
+    return text;
+}
+
+class Wizard : public ::testing::Test {
+protected:
+    Wizard() { ProgramUnderTest::ResetProgramKey(); }
+    ~Wizard() override
+    {
+        SetMessageBoxHook({});
+        ProgramUnderTest::ResetProgramKey();
+    }
+
+    // The windows as the program makes them, with the catalogue of `files` and the clock at
+    // Wednesday 2026-12-16 10:00.
+    void Start(const std::vector<std::pair<std::wstring, std::string>>& files)
+    {
+        SetMessageBoxHook([this](HWND, const std::wstring& text, const std::wstring&, UINT flags) {
+            boxes.push_back({text, flags});
+            if (answers.empty()) return IDOK;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        WriteCatalogue(folder, files);
+        main.Create(false);
+        main.MyPath = folder.Path() + L"\\";
+        wizard.Create(main.Handle(), main.WizardHost());
+        keys.Create(main.Handle(), wizard);
+        TFormMain::Companions companions;
+        companions.Wizard = &wizard;
+        companions.Keys = &keys;
+        companions.Progress = &progress;
+        progress.Create(main.Handle());
+        main.SetCompanions(companions);
+    }
+
+    // The nine files: tuning.ini and system.ini as given, the rest empty (or missing).
+    std::vector<std::pair<std::wstring, std::string>> Files(const std::string& tuning, const std::string& system,
+                                                            bool withRest = true)
+    {
+        std::vector<std::pair<std::wstring, std::string>> files = {{L"tuning.ini", tuning}, {L"system.ini", system}};
+        if (withRest)
+            for (const wchar_t* f : {L"sicherheit.ini", L"office.ini", L"multimedia.ini", L"komprimierung.ini",
+                                     L"internet.ini", L"e-mail.ini", L"backup.ini"})
+                files.push_back({f, ""});
+        return files;
+    }
+
+    std::wstring Key(const std::wstring& sub) const { return L"HKEY_CURRENT_USER\\" + testKeys.Join(sub); }
+    std::string Ascii(const std::wstring& sub) const { return Narrow(Key(sub)); }
+
+    std::vector<Row> KeyRows() const
+    {
+        std::vector<Row> rows;
+        for (int r = 0; r < wizard.ListViewKeys.RowCount(); ++r)
+            rows.push_back({wizard.ListViewKeys.Cell(r, 0), wizard.ListViewKeys.Cell(r, 1)});
+        return rows;
+    }
+    std::vector<std::wstring> JobRows() const
+    {
+        std::vector<std::wstring> rows;
+        for (int r = 0; r < main.JobPanel.ListViewJobs.RowCount(); ++r) rows.push_back(main.JobPanel.ListViewJobs.Cell(r, 0));
+        return rows;
+    }
+
+    // Runs "Auftrag erstellen" with `drive` standing in for the user while the wizard is shown.
+    void NewJob(std::function<void()> drive)
+    {
+        wizard.Seams.showModal = std::move(drive);
+        ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsNew, 0);
+    }
+    // Fills pages 2 and 3 and presses "Fertig".
+    void Finish(const std::wstring& name, const std::wstring& target)
+    {
+        while (wizard.Page() < 3) wizard.ButtonNext.Click();
+        wizard.FileSaveEditSave.SetText(target);
+        wizard.FlatEditFinishJobName.SetText(name);
+        wizard.ButtonNext.Click();
+    }
+    void SaveJob(const std::wstring& name, const std::wstring& target, const std::function<void()>& before = {})
+    {
+        NewJob([&] {
+            if (before) before();
+            Finish(name, target);
+        });
+    }
+
+    TApplication application;
+    TFormMain main{false};
+    TFormWizard wizard;
+    TFormKeys keys;
+    TFormProgress progress;
+    TestFolder folder;
+    TestKey testKeys{L"Wizard"};
+    std::vector<Box> boxes;
+    std::deque<int> answers;
+    TClockOverride clock{[] { return TLocalTime{{2026, 12, 16}, 10, 0, 0, 0}; }};
+};
+
+const std::wstring kJob = L"Backups\\";
+
+} // namespace
+
+TEST_F(Wizard, PagesCaptionsAndTheTimeCheck)
+{
+    Start(Files("", ""));
+    struct Case {
+        std::wstring time;
+        bool ticked;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {L"23:59", true, true}, {L"08:00", false, true}, {L"24:00", true, false}, {L"24:00", false, false},
+        {L"12:60", true, false}, {L" 8:00", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.time));
+        NewJob([&] {
+            EXPECT_EQ(wizard.Page(), 1);
+            EXPECT_EQ(wizard.ButtonNext.Text(), L"Weiter");
+            EXPECT_EQ(wizard.ButtonBack.Text(), L"Abbrechen");
+            wizard.ButtonNext.Click();
+            EXPECT_EQ(wizard.ButtonBack.Text(), L"Zurück");
+            wizard.CheckBoxExecutionTime.SetChecked(c.ticked);
+            wizard.MaskEditExecutionTime.SetTime(c.time);
+            wizard.ButtonNext.Click();
+            EXPECT_EQ(wizard.Page(), c.accepted ? 3 : 2);
+            EXPECT_EQ(wizard.TimeShownInRed(), !c.accepted);
+            EXPECT_EQ(wizard.ButtonNext.Text(), c.accepted ? L"Fertig" : L"Weiter");
+            if (!c.accepted) {
+                wizard.MaskEditExecutionTime.SetTime(L"07:30"); // any change: blue again
+                EXPECT_FALSE(wizard.TimeShownInRed());
+            }
+            wizard.ButtonBack.Click();
+            wizard.ButtonBack.Click();
+            if (c.accepted) wizard.ButtonBack.Click();
+            EXPECT_FALSE(wizard.Visible()) << "\"Abbrechen\" on page 1 closes";
+        });
+        EXPECT_EQ(wizard.MaskEditExecutionTime.Time(), L"18:00") << "reset on close";
+        EXPECT_TRUE(main.Scheduler.Enabled()) << "the close switches the timer on";
+        EXPECT_TRUE(JobRows().empty());
+        EXPECT_TRUE(ProgramValueNames(L"Backups").empty());
+    }
+}
+
+TEST_F(Wizard, TargetAndNameAreChecked)
+{
+    Start(Files("", ""));
+    struct Case {
+        std::wstring target;
+        std::wstring name;
+        std::wstring message; // empty: saved
+    };
+    const std::wstring target = folder / L"x.reg";
+    const Case cases[] = {
+        {folder / L"fehlt\\x.reg", L"A", L"Bitte geben Sie einen gültigen Speicherort an!"},
+        {L"x.reg", L"A", L"Bitte geben Sie einen gültigen Speicherort an!"},
+        {L"", L"A", L"Bitte geben Sie einen gültigen Speicherort an!"},
+        {target, L"", L"Bitte geben Sie einen Auftragsnamen an!"},
+        {target, L"..\\Andere", L""}, // a pasted "\" is filtered away: the job is "..Andere"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.target + L" " + c.name));
+        boxes.clear();
+        NewJob([&] {
+            Finish(c.name, c.target);
+            EXPECT_EQ(wizard.Visible(), !c.message.empty());
+            if (!c.message.empty()) EXPECT_EQ(wizard.Page(), 3);
+        });
+        ASSERT_EQ(boxes.size(), c.message.empty() ? 0u : 1u);
+        if (!c.message.empty()) EXPECT_EQ(boxes[0].text, c.message);
+    }
+    EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"..Andere"});
+    EXPECT_EQ(ProgramText(kJob + L"..Andere", L"SaveTo"), target);
+}
+
+TEST_F(Wizard, ASaveWritesEveryValueWithItsType)
+{
+    Start(Files("", ""));
+    const std::wstring target = folder / L"job.reg";
+    SaveJob(L"Voll", target, [&] {
+        wizard.AddKeyRow(Key(L"A"), true);
+        wizard.AddKeyRow(Key(L"B"), false);
+        wizard.ButtonNext.Click();
+        wizard.CheckBoxExecutionIntervall.SetChecked(true);
+        wizard.SpinEditExecutionMinutes.SetValue(45);
+        wizard.CheckBoxExecutionTime.SetChecked(true);
+        wizard.MaskEditExecutionTime.SetTime(L"08:00");
+        wizard.CheckBoxWeek[2].SetChecked(false); // Mittwoch
+        wizard.CheckListBoxIntervallMonthDays.SetChecked(0, true);
+        wizard.CheckListBoxIntervallMonthDays.SetChecked(30, true);
+        ::SendMessageW(wizard.Handle(), WM_COMMAND, MAKEWPARAM(TFormWizard::kRadioButtonExecutionMonth, BN_CLICKED), 0);
+        wizard.ButtonNext.Click();
+        wizard.CheckBoxFinishDateTime.SetChecked(true);
+    });
+    EXPECT_FALSE(wizard.Visible());
+    const std::wstring job = kJob + L"Voll";
+    struct Dword {
+        const wchar_t* name;
+        DWORD value;
+    };
+    for (const Dword& d : {Dword{L"Mode", 1}, {L"AddDate", 1}, {L"Intervall", 45}, {L"IntEnabled", 1}, {L"TimeEnabled", 1},
+                           {L"OnMonday", 1}, {L"OnTuesday", 1}, {L"OnWednesday", 0}, {L"OnThursday", 1}, {L"OnFriday", 1},
+                           {L"OnSaturday", 1}, {L"OnSunday", 1}, {L"DayRestriction", 1}, {L"Confirm", 1}, {L"Recover", 2}})
+        EXPECT_EQ(ProgramDword(job, d.name), d.value) << Narrow(d.name);
+    EXPECT_EQ(ProgramText(job, L"Title"), L"Voll");
+    EXPECT_EQ(ProgramText(job, L"SaveTo"), target);
+    EXPECT_EQ(ProgramText(job, L"Time"), L"08:00");
+    EXPECT_EQ(ProgramText(job, L"MonthDays"), L"1" + std::wstring(29, L'0') + L"1");
+    // The next fixed-time run after Wednesday 10:00, Wednesday being off: Thursday 08:00.
+    EXPECT_EQ(JobNextBackup(L"Voll"), DateTimeOf({2026, 12, 17}, 8 * 60));
+    EXPECT_EQ(SortedNames(ProgramValueNames(job + L"\\Keys")), SortedNames({Key(L"A"), Key(L"B")}));
+    EXPECT_EQ(ProgramDword(job + L"\\Keys", Key(L"B")), 0u);
+    EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Voll"});
+    EXPECT_FALSE(main.JobPanel.ListViewJobs.Cell(0, 1).empty()) << "the next-run text";
+}
+
+TEST_F(Wizard, KeysOfEqualPathsMakeOneValueAndNoKeysAnEmptySubkey)
+{
+    Start(Files("", ""));
+    SaveJob(L"Zwei", folder / L"z.reg", [&] {
+        wizard.AddKeyRow(Key(L"A"), true);
+        wizard.AddKeyRow(Upper(Key(L"A")), false);
+    });
+    EXPECT_EQ(ProgramValueNames(kJob + L"Zwei\\Keys").size(), 1u);
+    EXPECT_EQ(ProgramDword(kJob + L"Zwei\\Keys", Key(L"A")), 0u) << "the lower row's flag";
+    SaveJob(L"Leer", folder / L"l.reg");
+    UniqueHkey empty;
+    EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kestrava\\Tessarel\\Backups\\Leer\\Keys", 0, KEY_READ, empty.put()),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(ProgramValueNames(kJob + L"Leer\\Keys").empty());
+    EXPECT_EQ(JobRows(), (std::vector<std::wstring>{L"Leer", L"Zwei"})) << "sorted by name";
+}
+
+TEST_F(Wizard, NameClashAndTheCarriedOverValues)
+{
+    Start(Files("", ""));
+    SaveJob(L"Alt", folder / L"a.reg");
+    SetProgramDword(kJob + L"Alt", L"Confirm", 0);
+    SetProgramDword(kJob + L"Alt", L"Recover", 1);
+
+    // A new job of the same name: No keeps everything, Yes replaces the old job.
+    answers = {IDNO};
+    SaveJob(L"Alt", folder / L"b.reg", [&] {});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Es existiert bereits eine Backup-Definition\rmit der gewählten Bezeichnung!\r\r"
+                             L"Soll die bestehende Backup-Definition über-\rschrieben werden?");
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL));
+    EXPECT_EQ(ProgramText(kJob + L"Alt", L"SaveTo"), folder / L"a.reg");
+    answers = {IDYES};
+    SaveJob(L"Alt", folder / L"b.reg");
+    EXPECT_EQ(ProgramText(kJob + L"Alt", L"SaveTo"), folder / L"b.reg");
+    EXPECT_EQ(ProgramDword(kJob + L"Alt", L"Confirm"), 1u) << "a replaced job starts from true and 2";
+    EXPECT_EQ(ProgramDword(kJob + L"Alt", L"Recover"), 2u);
+    EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Alt"});
+
+    // Editing under the same name keeps them; renaming starts from true and 2.
+    SetProgramDword(kJob + L"Alt", L"Confirm", 0);
+    SetProgramDword(kJob + L"Alt", L"Recover", 1);
+    auto edit = [&](const std::wstring& name) {
+        main.JobPanel.ListViewJobs.ClearSelection();
+        main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Alt"));
+        wizard.Seams.showModal = [&] {
+            EXPECT_FALSE(main.Scheduler.Enabled()) << "editing stops the timer";
+            while (wizard.Page() < 3) wizard.ButtonNext.Click();
+            wizard.FlatEditFinishJobName.SetText(name);
+            wizard.ButtonNext.Click();
+        };
+        ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
+    };
+    edit(L"Alt");
+    EXPECT_EQ(ProgramDword(kJob + L"Alt", L"Confirm"), 0u);
+    EXPECT_EQ(ProgramDword(kJob + L"Alt", L"Recover"), 1u);
+    edit(L"Neu");
+    EXPECT_FALSE(ProgramValueExists(kJob + L"Alt", L"Title")) << "the old key of the renamed job is gone";
+    EXPECT_EQ(ProgramDword(kJob + L"Neu", L"Confirm"), 1u);
+    EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Neu"});
+
+    // Renaming onto another existing job asks the same question; No leaves both jobs alone.
+    SaveJob(L"Alt", folder / L"c.reg");
+    boxes.clear();
+    answers = {IDNO};
+    main.JobPanel.ListViewJobs.ClearSelection();
+    main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Neu"));
+    wizard.Seams.showModal = [&] {
+        Finish(L"Alt", folder / L"d.reg");
+        EXPECT_TRUE(wizard.Visible());
+        EXPECT_EQ(wizard.Page(), 3);
+    };
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(ProgramText(kJob + L"Alt", L"SaveTo"), folder / L"c.reg");
+    EXPECT_EQ(ProgramText(kJob + L"Neu", L"SaveTo"), folder / L"b.reg");
+    EXPECT_EQ(JobRows(), (std::vector<std::wstring>{L"Alt", L"Neu"}));
+    EXPECT_TRUE(main.Scheduler.Enabled());
+}
+
+TEST_F(Wizard, LoadingAJob)
+{
+    Start(Files("", ""));
+    struct Case {
+        std::optional<DWORD> mode;
+        std::wstring monthDays;
+        int tag;
+    };
+    // Any Mode but 1 is Advanced mode: the key list shows on page 1.
+    const Case cases[] = {{std::nullopt, L"101", 2}, {7u, L"", 7}, {1u, std::wstring(31, L'1'), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.monthDays));
+        ProgramUnderTest::ResetProgramKey();
+        SaveJob(L"Geladen", folder / L"g.reg", [&] { wizard.AddKeyRow(Key(L"A"), false); });
+        if (c.mode) SetProgramDword(kJob + L"Geladen", L"Mode", *c.mode);
+        else ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Kestrava\\Tessarel\\Backups\\Geladen", L"Mode");
+        SetProgramText(kJob + L"Geladen", L"MonthDays", c.monthDays);
+        SetProgramDword(kJob + L"Geladen", L"DayRestriction", 1);
+        wizard.LoadJob(L"Geladen");
+        EXPECT_EQ(wizard.Tag, c.tag);
+        wizard.SetWizardPage(1);
+        EXPECT_EQ(wizard.ListViewKeys.Visible(), c.tag != 1);
+        EXPECT_EQ(wizard.ElTreeEasy.Visible(), c.tag == 1);
+        for (int d = 0; d < 31; ++d)
+            EXPECT_EQ(wizard.CheckListBoxIntervallMonthDays.Checked(d), d < static_cast<int>(c.monthDays.size()) && c.monthDays[static_cast<std::size_t>(d)] == L'1');
+        EXPECT_TRUE(wizard.RadioButtonExecutionMonth.Checked());
+        EXPECT_FALSE(wizard.RadioButtonExecutionWeek.Checked());
+        EXPECT_EQ(wizard.FlatTabControlExecution.SelectedIndex(), 1);
+        EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"A"), L"nein"}}));
+        wizard.Seams.showModal = [] {};
+        wizard.NewJob(); // shows and closes: the reset
+        EXPECT_TRUE(KeyRows().empty());
+    }
+    // A job whose required value is missing: nothing stays half-loaded and the timer runs again.
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Kestrava\\Tessarel\\Backups\\Geladen", L"Intervall");
+    main.GetJobs();
+    main.JobPanel.ListViewJobs.Select(0);
+    bool shown = false;
+    wizard.Seams.showModal = [&] { shown = true; };
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(wizard.EditingItem.empty());
+    EXPECT_TRUE(KeyRows().empty());
+    EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Unbenannt");
+    EXPECT_TRUE(main.Scheduler.Enabled());
+    EXPECT_EQ(boxes.size(), 1u) << "the failure reaches the error report";
+}
+
+TEST_F(Wizard, EasyModeKeepsTheKeyListInStep)
+{
+    testKeys.SetDword(L"x", 1, L"A");
+    testKeys.SetDword(L"x", 1, L"B");
+    testKeys.SetDword(L"x", 1, L"C");
+    // Two programs in tuning.ini (one of them twice), one in system.ini, one whose key is missing.
+    Start(Files("Eins\r\n" + Ascii(L"A") + "\r\nFehlt\r\n" + Ascii(L"fehlt") + "\r\nZwei\r\n" + Ascii(L"B") + "\r\n",
+                "Drei\r\n" + Ascii(L"C") + "\r\nNochmal\r\n" + Ascii(L"A") + "\r\n"));
+    const auto& cat = wizard.Catalogue();
+    ASSERT_EQ(cat.entries.size(), 4u);
+    EXPECT_EQ(cat.entries[2].index, 2) << "indices run on across files";
+    EXPECT_EQ(main.KeyList, (std::vector<std::wstring>{Key(L"A"), Key(L"B"), Key(L"C"), Key(L"A")}));
+    // The menu "&Key-Assistent": nine submenus, each with its heading and separator first.
+    HMENU menu = ::GetSubMenu(::GetMenu(main.Handle()), 2);
+    ASSERT_EQ(::GetMenuItemCount(menu), 9);
+    EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(menu, 8)), 4) << "Tuning: heading, separator, two programs";
+    EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, 7), 2), TFormWizard::kMenuProgramFirst + 2);
+
+    HTREEITEM tuning = wizard.ElTreeEasy.FirstChild(nullptr);
+    for (int i = 0; i < 8; ++i) tuning = wizard.ElTreeEasy.NextSibling(tuning);
+    const std::vector<HTREEITEM> programs = wizard.ElTreeEasy.Children(tuning);
+    ASSERT_EQ(programs.size(), 2u);
+    auto tick = [&](HTREEITEM item, bool on) {
+        wizard.ElTreeEasy.SetChecked(item, on);
+        wizard.ElTreeEasyItemChecked(item, on); // as the user's click raises it
+    };
+
+    const std::wstring upper = Upper(Key(L"A"));
+    wizard.AddKeyRow(upper + L"\\", false); // from the key picker, other case, trailing "\"
+    tick(programs[0], true);
+    EXPECT_EQ(KeyRows(), (std::vector<Row>{{upper + L"\\", L"nein"}})) << "an existing row stays as it is";
+    tick(programs[1], true);
+    EXPECT_EQ(KeyRows(), (std::vector<Row>{{upper + L"\\", L"nein"}, {Key(L"B"), L"ja"}}));
+    tick(programs[0], false);
+    EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"B"), L"ja"}}));
+    // Switching modes changes neither list nor ticks.
+    ::SendMessageW(wizard.Handle(), WM_COMMAND, MAKEWPARAM(TFormWizard::kLabelEasyChangeMode, STN_CLICKED), 0);
+    EXPECT_EQ(wizard.Tag, 2);
+    EXPECT_TRUE(wizard.ProgramTicked(1));
+    EXPECT_EQ(KeyRows().size(), 1u);
+    // Deleting the row unticks its program.
+    wizard.ListViewKeys.Select(0);
+    answers = {IDYES};
+    wizard.FlatButtonKeysDeleteClick();
+    EXPECT_TRUE(KeyRows().empty());
+    EXPECT_FALSE(wizard.ProgramTicked(1));
+}
+
+TEST_F(Wizard, AMissingCatalogueFileStopsTheCatalogueThere)
+{
+    testKeys.SetDword(L"x", 1, L"A");
+    Start(Files("Eins\r\n" + Ascii(L"A") + "\r\n", "Zwei\r\n" + Ascii(L"A") + "\r\n", false)); // sicherheit.ini missing
+    EXPECT_EQ(main.KeyList.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"sicherheit.ini"), std::wstring::npos);
+    EXPECT_NE(wizard.Handle(), nullptr) << "the wizard is made all the same";
+}
+
+TEST_F(Wizard, KeyPickerAddsTheChosenKey)
+{
+    testKeys.SetDword(L"x", 1, L"A\\Tief");
+    Start(Files("Eins\r\n" + Ascii(L"A") + "\r\n", ""));
+    TTreeView& tree = keys.TreeViewReg;
+    auto choose = [&](HTREEITEM node, bool recursive) {
+        tree.Select(node);
+        keys.FlatCheckBoxRecursive.SetChecked(recursive);
+        keys.SeamShowModal = [&] {
+            EXPECT_FALSE(::IsWindowEnabled(wizard.Handle()));
+            keys.ButtonApply.Click();
+            EXPECT_FALSE(keys.Visible());
+        };
+        wizard.FlatButtonKeysAddClick();
+    };
+    tree.Select(keys.Tree.Top());
+    EXPECT_FALSE(keys.ButtonApply.Enabled()) << "\"Arbeitsplatz\" cannot be chosen";
+    HTREEITEM user = keys.Tree.RootNodes()[1];
+    tree.Select(user);
+    EXPECT_TRUE(keys.ButtonApply.Enabled());
+    choose(user, true);
+    EXPECT_EQ(KeyRows(), (std::vector<Row>{{L"HKEY_CURRENT_USER", L"ja"}}));
+    choose(user, false);
+    EXPECT_EQ(KeyRows().size(), 1u) << "a duplicate adds nothing";
+
+    // Down to the catalogue key: each level read once.
+    HTREEITEM node = user;
+    std::wstring rest = testKeys.Join(L"A") + L"\\";
+    for (std::size_t end; (end = rest.find(L'\\')) != std::wstring::npos; rest.erase(0, end + 1)) {
+        const std::wstring name = rest.substr(0, end);
+        tree.Expand(node);
+        application.ProcessMessages();
+        node = tree.FindChild(node, name);
+        ASSERT_NE(node, nullptr) << Narrow(name);
+    }
+    const int reads = keys.ReadCount();
+    tree.Collapse(user);
+    tree.Expand(user);
+    application.ProcessMessages();
+    EXPECT_EQ(keys.ReadCount(), reads) << "a node is read once";
+    choose(node, false);
+    EXPECT_EQ(KeyRows().back(), (Row{Key(L"A"), L"nein"}));
+    EXPECT_TRUE(wizard.ProgramTicked(0)) << "the catalogue key ticks its Easy entry";
+}
+
+TEST_F(Wizard, AJobMadeThroughTheWizardRunsThroughTheExport)
+{
+    testKeys.SetText(L"Wert", L"42", REG_SZ, L"A");
+    Start(Files("", ""));
+    const std::wstring target = folder / L"made.reg";
+    // As the browser's "&Neuer Auftrag" opens it: Advanced mode, the key listed.
+    wizard.Seams.showModal = [&] {
+        EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"A"), L"ja"}}));
+        Finish(L"Gemacht", target);
+    };
+    wizard.NewJobWithKey(Key(L"A"), true);
+    EXPECT_EQ(ProgramDword(kJob + L"Gemacht", L"Mode"), 2u);
+    ASSERT_EQ(ProgramValueNames(kJob + L"Gemacht\\Keys").size(), 1u);
+    SetProgramDword(kJob + L"Gemacht", L"Confirm", 0);
+    EXPECT_EQ(main.Backup.Run(L"Gemacht", true), TBackupOutcome::Done);
+    const Bytes made = ReadAll(target);
+    EXPECT_EQ(made, EditorExport(folder / L"reference.reg", Key(L"A")));
+}
+
+TEST_F(Wizard, ASaveThatFailsPartWayLeavesTheWizardOnPage3WithTheTimerRunning)
+{
+    Start(Files("", ""));
+    SaveJob(L"Kaputt", folder / L"k.reg");
+    SetProgramText(kJob + L"Kaputt", L"Confirm", L"kein Zahlenwert"); // read back while saving: raises
+    main.JobPanel.ListViewJobs.Select(0);
+    boxes.clear();
+    wizard.Seams.showModal = [&] {
+        EXPECT_FALSE(main.Scheduler.Enabled());
+        Finish(L"Kaputt", folder / L"k.reg");
+        EXPECT_EQ(boxes.size(), 1u) << "the failure reaches the error report";
+        EXPECT_TRUE(wizard.Visible());
+        EXPECT_EQ(wizard.Page(), 3);
+        EXPECT_EQ(wizard.ButtonNext.Text(), L"Fertig");
+        EXPECT_TRUE(main.Scheduler.Enabled());
+    };
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
+    EXPECT_FALSE(wizard.Visible());
+}
