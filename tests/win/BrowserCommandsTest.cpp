@@ -323,7 +323,4 @@ TEST_F(BrowserCommands, AddToJobWritesTheKeyWithSubkeys)
     EXPECT_EQ(keyValue(L"Weg", L"HKEY_USERS"), 1u);
     EXPECT_EQ(ProgramValueNames(JobSub(L"Weg")), std::vector<std::wstring>{});
     EXPECT_EQ(ProgramValueNames(JobSub(L"Weg") + L"\\Keys"), std::vector<std::wstring>{L"HKEY_USERS"});
-
-    // "&Neuer Auftrag" hands the browsed key to the wizard.
-    browser().NeuerAuftrag1Click();
 }

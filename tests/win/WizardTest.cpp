@@ -205,10 +205,14 @@ TEST_F(Wizard, TargetAndNameAreChecked)
         NewJob([&] {
             Finish(c.name, c.target);
             EXPECT_EQ(wizard.Visible(), !c.message.empty());
-            if (!c.message.empty()) EXPECT_EQ(wizard.Page(), 3);
+            if (!c.message.empty()) {
+                EXPECT_EQ(wizard.Page(), 3);
+            }
         });
         ASSERT_EQ(boxes.size(), c.message.empty() ? 0u : 1u);
-        if (!c.message.empty()) EXPECT_EQ(boxes[0].text, c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(boxes[0].text, c.message);
+        }
     }
     EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"..Andere"});
     EXPECT_EQ(ProgramText(kJob + L"..Andere", L"SaveTo"), target);
@@ -491,12 +495,16 @@ TEST_F(Wizard, AJobMadeThroughTheWizardRunsThroughTheExport)
     testKeys.SetText(L"Wert", L"42", REG_SZ, L"A");
     Start(Files("", ""));
     const std::wstring target = folder / L"made.reg";
-    // As the browser's "&Neuer Auftrag" opens it: Advanced mode, the key listed.
+    // The browser's "&Neuer Auftrag" opens it in Advanced mode with the browsed key listed.
+    bool shown = false;
     wizard.Seams.showModal = [&] {
+        shown = true;
         EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"A"), L"ja"}}));
         Finish(L"Gemacht", target);
     };
-    wizard.NewJobWithKey(Key(L"A"), true);
+    main.Browser.BrowseKey(Key(L"A"), false);
+    main.Browser.NeuerAuftrag1Click();
+    EXPECT_TRUE(shown);
     EXPECT_EQ(ProgramDword(kJob + L"Gemacht", L"Mode"), 2u);
     ASSERT_EQ(ProgramValueNames(kJob + L"Gemacht\\Keys").size(), 1u);
     SetProgramDword(kJob + L"Gemacht", L"Confirm", 0);
