@@ -7,22 +7,6 @@
 #include <string>
 #include <string_view>
 
-// The registry's value types (the numbers the system stores).
-namespace regtype {
-inline constexpr std::uint32_t kNone = 0;
-inline constexpr std::uint32_t kSz = 1;
-inline constexpr std::uint32_t kExpandSz = 2;
-inline constexpr std::uint32_t kBinary = 3;
-inline constexpr std::uint32_t kDword = 4;
-inline constexpr std::uint32_t kDwordBigEndian = 5;
-inline constexpr std::uint32_t kLink = 6;
-inline constexpr std::uint32_t kMultiSz = 7;
-inline constexpr std::uint32_t kResourceList = 8;
-inline constexpr std::uint32_t kFullResourceDescriptor = 9;
-inline constexpr std::uint32_t kResourceRequirementsList = 10;
-inline constexpr std::uint32_t kQword = 11;
-} // namespace regtype
-
 // The columns "Typ" and "Wert" of one value.
 struct TValueColumns {
     std::u16string type;
@@ -47,5 +31,3 @@ TValueColumns ValueColumns(std::uint32_t type, const std::uint8_t* data, std::si
 // kMultiStringSeparator. A last string without its terminating NUL counts all the same.
 std::u16string MultiStringText(const std::uint8_t* data, std::size_t size);
 
-// "01,02,AB"; empty for no data.
-std::u16string HexPairs(const std::uint8_t* data, std::size_t size);
