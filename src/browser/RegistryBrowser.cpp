@@ -66,16 +66,6 @@ void ShowExportMessage(const wchar_t* text)
     ShowMessageBox(nullptr, text, kExportCaption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
-class Update {
-public:
-    explicit Update(TControl& control) : control_(control) { control_.BeginUpdate(); }
-    ~Update() { control_.EndUpdate(); }
-    Update(const Update&) = delete;
-    Update& operator=(const Update&) = delete;
-
-private:
-    TControl& control_;
-};
 } // namespace
 
 // --- The window ----------------------------------------------------------------------------------
@@ -304,7 +294,7 @@ void TRegistryBrowser::TreeViewRegChange(HTREEITEM Node)
         ListViewReg.Clear();
         FlatComboBoxAddress.SetText(TRegKeyTree::kTopText);
     } else if (level == 1) {
-        Update batch(ListViewReg);
+        TUpdateGuard batch(ListViewReg);
         ListViewReg.Clear();
         FlatComboBoxAddress.SetText(Tree.KeyPath(Node));
     } else {
@@ -318,7 +308,7 @@ void TRegistryBrowser::TreeViewRegChange(HTREEITEM Node)
             TRegistryBrowser& browser;
             ~Restart() { browser.SetClockStopped(false); }
         } restart{*this};
-        Update batch(ListViewReg);
+        TUpdateGuard batch(ListViewReg);
         ListViewReg.Clear();
         reg.SetRootKey(root);
         FlatComboBoxAddress.SetText(Tree.KeyPath(Node));

@@ -12,20 +12,6 @@
 #include <algorithm>
 #include <exception>
 
-namespace {
-// Ends a BeginUpdate of the list however the filling ends.
-class ListUpdate {
-public:
-    explicit ListUpdate(TListView& list) : list_(list) { list_.BeginUpdate(); }
-    ~ListUpdate() { list_.EndUpdate(); }
-    ListUpdate(const ListUpdate&) = delete;
-    ListUpdate& operator=(const ListUpdate&) = delete;
-
-private:
-    TListView& list_;
-};
-} // namespace
-
 // --- Schedules -----------------------------------------------------------------------------------
 
 void TJobSchedules::FillDaysArray(const std::wstring& BackupName)
@@ -123,7 +109,7 @@ void TJobListPanel::GetJobs()
         rows.push_back({{name, text}});
     }
     {
-        ListUpdate update(ListViewJobs);
+        TUpdateGuard update(ListViewJobs);
         ListViewJobs.AddRows(std::move(rows));
     }
     if (firstFailure) ReportException(firstFailure);

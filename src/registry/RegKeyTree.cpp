@@ -82,11 +82,7 @@ bool TRegKeyTree::Load(HTREEITEM node, const TStep& step, const std::function<vo
     if (generation_ != generation) return false; // the node is gone
     SortUserText(names);
 
-    struct Batch {
-        TTreeView& tree;
-        explicit Batch(TTreeView& t) : tree(t) { tree.BeginUpdate(); }
-        ~Batch() { tree.EndUpdate(); }
-    } batch(tree_);
+    TUpdateGuard batch(tree_);
     // The placeholder goes; a key that has gone since its parent was read simply stays empty.
     for (HTREEITEM child : tree_.Children(node))
         if (tree_.ItemData(child) == kPlaceholder) tree_.DeleteItem(child);

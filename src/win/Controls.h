@@ -146,6 +146,19 @@ private:
 void RescaleControls(HWND parent, int oldDpi, int newDpi);
 };
 
+// Repainting of a control stopped for the guard's life (BeginUpdate ... EndUpdate), however the
+// work in between ends.
+class TUpdateGuard {
+public:
+    explicit TUpdateGuard(TControl& control) : control_(control) { control_.BeginUpdate(); }
+    ~TUpdateGuard() { control_.EndUpdate(); }
+    TUpdateGuard(const TUpdateGuard&) = delete;
+    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+private:
+    TControl& control_;
+};
+
 // Push button; BN_CLICKED reaches the parent.
 class TButton : public TControl {
 public:
