@@ -123,9 +123,14 @@ void TFileNameEdit::Browse()
 {
     TFileDialogRequest request = request_;
     const auto [folder, name] = SplitPath(Text());
-    if (!folder.empty()) request.folder = folder;
+    if (!folder.empty()) {
+        request.folder = folder;
+    } else if (!lastFolder_.empty()) {
+        request.folder = lastFolder_;
+    }
     if (!name.empty()) request.fileName = name;
     if (auto path = dialog_.Save(::GetAncestor(Handle(), GA_ROOT), request)) {
+        lastFolder_ = SplitPath(*path).first;
         SetText(*path);
         ::SendMessageW(Handle(), EM_SETSEL, path->size(), path->size());
     }

@@ -53,7 +53,8 @@ private:
 };
 
 // A file name field with a small "..." button at its right: the button opens the save dialog at
-// the folder and name in the field, and the chosen path replaces the field's text (the parent
+// the folder and name in the field (a field without a folder: at the folder chosen last through
+// this field, if any, else at the request's), and the chosen path replaces the field's text (the parent
 // then gets EN_CHANGE as for typing). Text() and SetText() are the field's. The button's click is
 // taken through TControl::Reflect, so the parent is a TWindow or reflects its WM_COMMAND.
 class TFileNameEdit : public TControl {
@@ -80,5 +81,6 @@ protected:
 private:
     HWND button_ = nullptr;
     TFileDialogRequest request_;
+    std::wstring lastFolder_; // of the path chosen last in the dialog
     TFileDialog dialog_;
 };

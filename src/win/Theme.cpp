@@ -27,8 +27,9 @@ HFONT MakeFont(TFontRole role, int dpi)
 {
     // 8 pt is 8/72 inch; the title is given in pixels at 96 DPI.
     const int height = role == TFontRole::Title ? -dpi::Scale(23, dpi) : -::MulDiv(8, dpi, 72);
-    const int weight = role == TFontRole::Regular ? FW_NORMAL : FW_BOLD;
-    return ::CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    const int weight = role == TFontRole::Regular || role == TFontRole::Link ? FW_NORMAL : FW_BOLD;
+    const BOOL underline = role == TFontRole::Link;
+    return ::CreateFontW(height, 0, 0, 0, weight, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
 

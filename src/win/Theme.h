@@ -15,6 +15,7 @@ enum class TFontRole {
     Regular, // Tahoma 8 pt
     Bold,    // Tahoma 8 pt, bold
     Title,   // Tahoma, 23 pixels at 96 DPI, bold: the product title of the fixed windows
+    Link,    // Tahoma 8 pt, underlined: labels that act as links
 };
 
 // The font of `role` at `dpi`: one per role and DPI, owned by the process, never freed (windows

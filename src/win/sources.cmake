@@ -24,6 +24,7 @@ list(APPEND TK_WIN_SOURCES
   win/FileDialog.cpp
   win/ListControls.cpp
   win/Panel.cpp
+  win/ToolTips.cpp
   win/TrayIcon.cpp
   win/UiQueue.cpp
 )

@@ -73,6 +73,7 @@ void TFormWizard::Create(HWND owner, TWizardHost& host)
 {
     host_ = &host;
     CreateForm(L"TFormWizard", owner);
+    Hints.Create(Handle());
     CreateEasyPage();
     CreateKeysPage();
     CreateExecutionPage();
@@ -113,7 +114,7 @@ void TFormWizard::CreateChangeModeLink(int page, TLabel& link, UINT id, const st
     link.Create(Handle(), id, {}, caption, TLabelStyle{TLabelStyle::Align::Left, false, true});
     link.SetCursor(::LoadCursorW(nullptr, IDC_HAND));
     link.SetColours(theme::kBlue, theme::kWhite);
-    Pages.Place(link, page, {514, 72, 104, 14});
+    Pages.Place(link, page, {514, 72, 104, 14}, TFontRole::Link);
 }
 
 void TFormWizard::CreateInfoBox(int page, int y, const std::wstring& text)
@@ -149,6 +150,11 @@ void TFormWizard::CreateEasyPage()
     ElTreeEasy.SetColours(theme::kBlue, theme::kCream);
     ElTreeEasy.SetItemHeight(17);
     ElTreeEasy.OnItemChecked([this](HTREEITEM item, bool checked) { ElTreeEasyItemChecked(item, checked); });
+    // A category opens when it is selected (it stays closed after an unreadable catalogue file).
+    OnNotify(kElTreeEasy, TVN_SELCHANGEDW, [this](NMHDR* header) -> LRESULT {
+        if (HTREEITEM item = TTreeView::NotifiedItem(header)) ElTreeEasy.Expand(item);
+        return 0;
+    });
     images_ = LoadRegistryPictures(Dpi());
     ElTreeEasy.SetImageList(images_.get());
     // Categories show the closed key and no check box; they carry no catalogue index.
@@ -169,6 +175,8 @@ void TFormWizard::CreateKeysPage()
     Pages.Place(FlatButtonKeysAdd, kPageKeys, {kFrameLeft + 4, 94, 24, 24}, TFontRole::Bold);
     FlatButtonKeysDelete.Create(Handle(), kFlatButtonKeysDelete, {}, L"-");
     Pages.Place(FlatButtonKeysDelete, kPageKeys, {kFrameLeft + 32, 94, 24, 24}, TFontRole::Bold);
+    Hints.Add(FlatButtonKeysAdd.Handle(), L"Schlüssel hinzufügen");
+    Hints.Add(FlatButtonKeysDelete.Handle(), L"Schlüssel entfernen");
     ListViewKeys.Create(Handle(), kListViewKeys, {}, TListViewStyle{true, true, true, false, true});
     Pages.Place(ListViewKeys, kPageKeys, {kFrameLeft + 1, 122, kFrameWidth - 2, 163});
     ListViewKeys.AddColumn(L"Schlüssel", 310);
@@ -255,6 +263,7 @@ void TFormWizard::CreateFinishPage()
     FileSaveEditSave.Create(Handle(), kFileSaveEditSave, {});
     Pages.Place(FileSaveEditSave, p, ColumnBounds(84, 21));
     FileSaveEditSave.SetColours(theme::kBlue, theme::kCream);
+    Hints.Add(FileSaveEditSave.ButtonHandle(), L"Speicherort wählen");
     TFileDialogRequest request;
     request.kind = TFileDialogKind::Save;
     request.filters = {{L"Registry (*.reg)", L"*.reg"}};

@@ -6,6 +6,7 @@
 #include "win/FileDialog.h"
 #include "win/FixedForm.h"
 #include "win/ListControls.h"
+#include "win/ToolTips.h"
 #include "wizard/Catalogue.h"
 
 #include <functional>
@@ -150,6 +151,7 @@ public:
     TCheckBox CheckBoxWeek[7]; // Montag .. Sonntag
     TCheckList CheckListBoxIntervallMonthDays;
     TFileNameEdit FileSaveEditSave;
+    TToolTips Hints; // of the flat buttons
     TCheckBox CheckBoxFinishDateTime;
     TEdit FlatEditFinishJobName;
 

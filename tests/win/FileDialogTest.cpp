@@ -32,7 +32,7 @@ TFileDialogRequest BackupRequest()
 }
 } // namespace
 
-TEST(FileNameEdit, TheButtonAsksTheDialogAtTheFieldsFolderAndPutsTheChoiceIntoTheField)
+TEST(FileNameEdit, TheButtonAsksTheDialogAtTheFieldsOrTheLastFolderAndPutsTheChoiceIntoTheField)
 {
     TTestForm form;
     TFileNameEdit field;
@@ -63,10 +63,14 @@ TEST(FileNameEdit, TheButtonAsksTheDialogAtTheFieldsFolderAndPutsTheChoiceIntoTh
         const wchar_t* textAfter;
     };
     const Case cases[] = {
+        // Nothing chosen yet, no folder in the field: the request's folder.
+        {L"", std::nullopt, L"C:\\users\\Public", L"Backup.reg", L""},
         {L"C:\\Sicherungen\\Firefox.reg", L"D:\\Neu\\Mail.reg", L"C:\\Sicherungen", L"Firefox.reg", L"D:\\Neu\\Mail.reg"},
         {L"C:\\Firefox.reg", L"C:\\Firefox2.reg", L"C:\\", L"Firefox.reg", L"C:\\Firefox2.reg"},
-        {L"Firefox.reg", L"C:\\users\\Public\\Firefox.reg", L"C:\\users\\Public", L"Firefox.reg", L"C:\\users\\Public\\Firefox.reg"},
+        // Without a folder in the field: the folder chosen last (in the case before).
+        {L"Firefox.reg", L"C:\\users\\Public\\Firefox.reg", L"C:\\", L"Firefox.reg", L"C:\\users\\Public\\Firefox.reg"},
         {L"", L"C:\\x.reg", L"C:\\users\\Public", L"Backup.reg", L"C:\\x.reg"},
+        {L"", std::nullopt, L"C:\\", L"Backup.reg", L""},
         {L"C:\\Sicherungen\\Firefox.reg", std::nullopt, L"C:\\Sicherungen", L"Firefox.reg", L"C:\\Sicherungen\\Firefox.reg"},
     };
     for (const Case& c : cases) {

@@ -443,6 +443,31 @@ TEST_F(Wizard, AMissingCatalogueFileStopsTheCatalogueThere)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(L"sicherheit.ini"), std::wstring::npos);
     EXPECT_NE(wizard.Handle(), nullptr) << "the wizard is made all the same";
+
+    // The tree is left closed; a category the user selects opens.
+    const std::vector<HTREEITEM> categories = wizard.ElTreeEasy.Children(nullptr);
+    ASSERT_EQ(categories.size(), 9u);
+    HTREEITEM system = categories[7];
+    ASSERT_EQ(wizard.ElTreeEasy.ItemText(system), L"System");
+    EXPECT_FALSE(wizard.ElTreeEasy.Expanded(system));
+    wizard.ElTreeEasy.Select(system);
+    EXPECT_TRUE(wizard.ElTreeEasy.Expanded(system));
+    EXPECT_FALSE(wizard.ElTreeEasy.Expanded(categories[8]));
+}
+
+TEST_F(Wizard, FlatButtonsHaveHintsAndModeLinksAreUnderlined)
+{
+    Start(Files("", ""));
+    const std::pair<HWND, const wchar_t*> hints[] = {{wizard.FlatButtonKeysAdd.Handle(), L"Schlüssel hinzufügen"},
+                                                     {wizard.FlatButtonKeysDelete.Handle(), L"Schlüssel entfernen"},
+                                                     {wizard.FileSaveEditSave.ButtonHandle(), L"Speicherort wählen"}};
+    for (const auto& [button, hint] : hints) EXPECT_EQ(wizard.Hints.Hint(button), hint);
+    for (HWND link : {wizard.LabelEasyChangeMode.Handle(), wizard.LabelKeysChangeMode.Handle()}) {
+        LOGFONTW font{};
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(link, WM_GETFONT, 0, 0)), sizeof(font), &font);
+        EXPECT_TRUE(font.lfUnderline);
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+    }
 }
 
 TEST_F(Wizard, KeyPickerAddsTheChosenKey)
