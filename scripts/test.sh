@@ -43,6 +43,7 @@ echo "=== fuzz the export check"; if tools/fuzz-regcheck.sh build/fuzz 20; then 
 echo "=== fuzz the update.ini reader"; if tools/fuzz-update.sh build/fuzz 20; then passed=$((passed + 1)); summary+=("fuzz update: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz update: failed"); fi
 
 echo "=== fuzz the catalogue files"; if tools/fuzz-catalogue.sh build/fuzz 20; then passed=$((passed + 1)); summary+=("fuzz catalogue: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz catalogue: failed"); fi
+echo "=== fuzz the launcher, address and task texts"; if tools/fuzz-rules.sh build/fuzz 10; then passed=$((passed + 1)); summary+=("fuzz rules: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz rules: failed"); fi
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
