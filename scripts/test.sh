@@ -45,6 +45,8 @@ echo "=== fuzz the update.ini reader"; if tools/fuzz-update.sh build/fuzz 20; th
 echo "=== fuzz the catalogue files"; if tools/fuzz-catalogue.sh build/fuzz 20; then passed=$((passed + 1)); summary+=("fuzz catalogue: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz catalogue: failed"); fi
 echo "=== fuzz the launcher, address and task texts"; if tools/fuzz-rules.sh build/fuzz 10; then passed=$((passed + 1)); summary+=("fuzz rules: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz rules: failed"); fi
 
+echo "=== native tests under valgrind"; if tools/valgrind-native.sh build/native; then passed=$((passed + 1)); summary+=("valgrind: passed"); else failed=$((failed + 1)); status=1; summary+=("valgrind: failed"); fi
+
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
 echo "Tests: $passed passed, $failed failed"
