@@ -140,7 +140,9 @@ void TSettingsStore::SetRunAtLogon(const std::wstring& programFile)
 {
     TRegistry reg;
     reg.OpenKey(regnames::kRunKey, true);
-    reg.WriteString(regnames::kRunValue, programFile);
+    // Quoted: unquoted, a path with blanks ("C:\Program Files\...") would let the system try
+    // "C:\Program.exe" first.
+    reg.WriteString(regnames::kRunValue, L"\"" + programFile + L"\"");
 }
 
 void TSettingsStore::DeleteRunAtLogon()

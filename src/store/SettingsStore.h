@@ -38,7 +38,7 @@ public:
     // What the settings dialog shows, read in one opening; a broken value is reported and nullopt.
     static StoredConfigSettings ConfigSettings();
     // Autostart before Vista: the value "Tessarel" under the current user's Run key, holding the
-    // program's full path, written (the key created if missing) or deleted.
+    // program's full path in quotes, written (the key created if missing) or deleted.
     static void SetRunAtLogon(const std::wstring& programFile);
     static void DeleteRunAtLogon();
 

@@ -239,7 +239,7 @@ TEST(Config, AutostartGoesThroughTheRunKeyBeforeVista)
     EXPECT_EQ(apply(false), 0u);
     EXPECT_FALSE(RunValue().has_value());
     EXPECT_EQ(apply(true), 1u);
-    EXPECT_EQ(RunValue(), ProgramFile());
+    EXPECT_EQ(RunValue(), L"\"" + ProgramFile() + L"\""); // quoted: the folder may hold blanks
     DeleteRunValue();
     EXPECT_EQ(apply(true), 1u);
     EXPECT_FALSE(RunValue().has_value());
