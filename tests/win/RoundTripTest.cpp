@@ -1,7 +1,7 @@
 // Round trip through the real registry editor: a corpus of awkward keys and values, generated from
-// tables, is backed up by a real job of several keys (so the exports are merged), deleted, imported
-// again from the merged file with "regedit /s", and compared value by value: name, type and every
-// byte. What the .reg format or the editor cannot carry is listed with each case; anything else
+// tables, is backed up by a real job of several keys (so the exports are merged), in process and by
+// the real program's "/run", deleted, imported again from the merged file with "regedit /s", and
+// compared value by value: name, type and every byte. What the .reg format or the editor cannot carry is listed with each case; anything else
 // that comes back changed is a fault of the run.
 #include "BackupTestSupport.h"
 #include "MainWindowFixture.h"
@@ -144,7 +144,7 @@ std::vector<Case> TrickyData()
         add(REG_SZ, TextBytes(text));
     add(REG_SZ, {}, TLimit::SzTerminated);                                    // no bytes at all
     add(REG_SZ, TextBytes(L"ohne Ende", false), TLimit::SzTerminated);        // no terminating NUL
-    add(REG_SZ, TextBytes(L"zwei Enden\0", true), TLimit::SzTerminated);      // two NULs
+    add(REG_SZ, TextBytes(std::wstring(L"zwei Enden\0", 11)), TLimit::SzTerminated); // two NULs
     add(REG_SZ, Bytes{'a', 0, 'b'}, TLimit::SzTerminated);                    // odd size
     add(REG_SZ, TextBytes(std::wstring(L"vor\0nach", 8)), TLimit::SzCutAtNul); // NUL inside
     for (const std::wstring& text : {std::wstring(L"%SystemRoot%\\system32"), std::wstring(L"%USERPROFILE%\\Ä 中 %PATH%;%%"),
@@ -310,9 +310,17 @@ TEST_F(RoundTrip, TrickyKeysAndValuesComeBackFromTheMergedBackup)
     for (const auto& m : main.Backup.MissingKeys()) ADD_FAILURE() << Utf16ToUtf8(m.key) << ": " << Utf16ToUtf8(m.reason);
     EXPECT_TRUE(boxes.empty());
 
+    // The real program running the same job from the command line writes the same file; that
+    // one is imported.
+    const std::wstring programTarget = folder / L"programm.reg";
+    SetProgramText(JobSub(L"Rundreise"), L"SaveTo", programTarget);
+    EXPECT_EQ(ShellExecuteAndWait(L"open", ProgramUnderTest::ExePath(), L"/run Rundreise", L"", SW_HIDE, true, WaitPolicy{20, {}}),
+              0);
+    ASSERT_TRUE(ReadAll(programTarget) == ReadAll(target));
+
     for (const std::wstring& key : corpus.jobKeys) ::RegDeleteTreeW(HKEY_CURRENT_USER, keys.Join(key).c_str());
     for (const std::wstring& key : corpus.jobKeys) ASSERT_FALSE(keys.HasSub(key));
-    ShellExecuteAndWait(L"open", L"regedit.exe", L"/s \"" + target + L"\"", L"", SW_HIDE, true, WaitPolicy{20, {}});
+    ShellExecuteAndWait(L"open", L"regedit.exe", L"/s \"" + programTarget + L"\"", L"", SW_HIDE, true, WaitPolicy{20, {}});
 
     std::map<TLimit, int> differing, identical;
     std::map<std::pair<std::wstring, std::wstring>, int> seen;
