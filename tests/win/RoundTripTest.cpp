@@ -356,3 +356,27 @@ TEST_F(RoundTrip, TrickyKeysAndValuesComeBackFromTheMergedBackup)
     for (TLimit limit : {TLimit::None, TLimit::SzCutAtNul, TLimit::SzTerminated, TLimit::DwordFourBytes})
         std::printf("  %-40s identisch %3d, verändert %3d\n", LimitText(limit), identical[limit], differing[limit]);
 }
+
+// A key name with a line break cannot be carried by the .reg format: the editor writes its key
+// line over two lines. The run's check finds that export broken and leaves that job key out,
+// saying which and why, instead of putting a file into the backup that would import wrongly.
+TEST_F(RoundTrip, AKeyNameWithALineBreakLeavesItsJobKeyOutAndSaysSo)
+{
+    keys.SetText(L"Wert", L"gut", REG_SZ, L"Gut");
+    keys.SetText(L"Wert", L"zwei Zeilen", REG_SZ, L"Zeilen\\a\nb");
+    const std::wstring target = folder / L"zeilen.reg";
+    WriteJob(L"Zeilen", {target, {Full(L"Gut"), Full(L"Zeilen")}});
+
+    EXPECT_EQ(main.Backup.Run(L"Zeilen", true), TBackupOutcome::Partial);
+    ASSERT_EQ(main.Backup.MissingKeys().size(), 1u);
+    EXPECT_EQ(ToWide(main.Backup.MissingKeys()[0].key), Full(L"Zeilen"));
+    const std::string reason = Utf16ToUtf8(main.Backup.MissingKeys()[0].reason);
+    EXPECT_NE(reason.find("Zeile"), std::string::npos) << reason;
+    std::printf("  %s\n", reason.c_str());
+
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, keys.Join(L"Gut").c_str());
+    ShellExecuteAndWait(L"open", L"regedit.exe", L"/s \"" + target + L"\"", L"", SW_HIDE, true, WaitPolicy{20, {}});
+    const std::optional<RawValue> back = keys.GetRaw(L"Wert", L"Gut");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(back->data == TextBytes(L"gut"));
+}
