@@ -49,6 +49,9 @@ std::vector<std::u16string> HistoryAfterGoTo(std::vector<std::u16string> history
 
 std::optional<TKeyExistsQuery> KeyExistsQuery(std::u16string_view keyStr)
 {
+    // The registry would read the path only up to a NUL and test another key (a damaged catalogue
+    // line would pass for the key its garbage begins with).
+    if (keyStr.find(u'\0') != std::u16string_view::npos) return std::nullopt;
     const std::u16string upper = UpperAZ(keyStr);
     for (int root = 0; root < 5; ++root) {
         if (upper.compare(0, kRootNames[root].size(), kRootNames[root]) != 0) continue;

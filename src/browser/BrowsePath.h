@@ -32,7 +32,8 @@ std::vector<std::u16string> HistoryAfterGoTo(std::vector<std::u16string> history
 
 // The key that the existence test opens for a full key path: the first root name the path begins
 // with, and the path from its first "\" on (taken from the root); the whole text when it has no
-// "\" (then a subkey of that name directly below the root). Nothing when no root name begins it.
+// "\" (then a subkey of that name directly below the root). Nothing when no root name begins it,
+// or when the text holds a NUL.
 struct TKeyExistsQuery {
     int root = 0;
     std::u16string path;

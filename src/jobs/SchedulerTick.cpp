@@ -73,7 +73,12 @@ private:
     // The schedule is read once per job and tick, and again only after the record may have changed.
     std::u16string NextRunText(bool nowIsValid)
     {
-        if (!schedule_) schedule_ = job_->Schedule(TScheduleUse::NextRunText);
+        if (!schedule_) {
+            schedule_ = job_->Schedule(TScheduleUse::NextRunText);
+            // A fixed time that is no "hh:mm" is shown as it is, but never equals the tick's time:
+            // the job would silently never run. Such a record is broken.
+            if (schedule_->TimeEnabled.value_or(false)) MinuteOfDay(schedule_->Time);
+        }
         return SetMinutesText(*schedule_, now_.ScheduleNow(), nowIsValid,
                               [this](const TCivilDate& date) { return host_.ShortDate(date); });
     }

@@ -25,15 +25,16 @@ void ReportBrokenSetting(const std::wstring& name, const ERegistryException& err
                    u"%e", error.Message()))));
 }
 
-// Reads an optional value of the open key; nothing when it is absent or broken (reported).
+// Reads an optional value of the open key; nothing when it is absent or broken (reported by
+// `shownName`, else by its own name).
 template <typename T, typename Read>
-std::optional<T> ReadIfPresent(const TRegistry& reg, const std::wstring& name, Read read)
+std::optional<T> ReadIfPresent(const TRegistry& reg, const std::wstring& name, Read read, const std::wstring& shownName = {})
 {
     if (!reg.ValueExists(name)) return std::nullopt;
     try {
         return read(reg, name);
     } catch (const ERegistryException& e) {
-        ReportBrokenSetting(name, e);
+        ReportBrokenSetting(shownName.empty() ? name : shownName, e);
         return std::nullopt;
     }
 }
@@ -184,9 +185,10 @@ std::vector<std::wstring> TSettingsStore::History()
     std::vector<std::wstring> list;
     if (!reg.OpenKeyReadOnly(regnames::kHistoryKey)) return list;
     for (const auto& entry : LoadHistory([&](const std::u16string& name) -> std::optional<std::u16string> {
-             const auto text = ReadIfPresent<std::wstring>(reg, ToWide(name), [](const TRegistry& r, const std::wstring& n) {
-                 return r.ReadString(n);
-             });
+             // A broken entry is reported with its key: "0" alone would tell the user nothing.
+             const auto text = ReadIfPresent<std::wstring>(
+                 reg, ToWide(name), [](const TRegistry& r, const std::wstring& n) { return r.ReadString(n); },
+                 L"History\\" + ToWide(name));
              if (!text) return std::nullopt;
              return ToU16(*text);
          }))

@@ -76,6 +76,8 @@ TEST(BrowsePath, WhatTheExistenceTestOpens)
         {u"HKLM\\SOFTWARE", std::nullopt},
         {u"", std::nullopt},
         {u"\\HKEY_USERS", std::nullopt},
+        // A NUL would end the path early for the registry, which then tests another key.
+        {std::u16string_view(u"HKEY_CURRENT_USER\\Software\0x", 28), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.key));

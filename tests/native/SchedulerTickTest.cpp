@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -277,6 +278,25 @@ TEST(SchedulerTick, ABrokenJobIsReportedOnceAndSkippedWhileTheOthersRun)
     TickMinutes(host, state, 1, u"A");
     EXPECT_EQ(host.reports.size(), 3u);
     EXPECT_EQ(host.reports.back(), u"Ungültiger Datentyp für 'Time'");
+}
+
+// A fixed time that is no "hh:mm" is shown as it is but can never equal the time of a tick: the
+// job would never run without a word. It is reported once, and its row says that no run is planned.
+TEST(SchedulerTick, AFixedTimeThatIsNoTimeIsReportedInsteadOfNeverRunning)
+{
+    FakeHost host;
+    host.AddJob(u"A", {Every(5), 0.0, 2}, Minutes(1));
+    host.AddJob(u"kurz", {Fixed(u"9:05"), 0.0, 2}, u"9:05 Uhr");
+    host.AddJob(u"leer", {Fixed(u""), 0.0, 2}, u" Uhr");
+    TTickState state;
+    TickMinutes(host, state, 1, u"A");
+    EXPECT_EQ(host.reports, (Texts{u"'9:05' ist keine gültige Uhrzeit", u"'' ist keine gültige Uhrzeit"}));
+    EXPECT_EQ(host.Text(u"kurz"), u"n/a");
+    EXPECT_EQ(host.Text(u"leer"), u"n/a");
+    TickMinutes(host, state, 24 * 60, u"A");
+    EXPECT_EQ(host.reports.size(), 2u) << "once while it persists";
+    EXPECT_EQ(std::count(host.runs.begin(), host.runs.end(), u"kurz"), 0);
+    EXPECT_GT(host.runs.size(), 200u) << "the good job ran every five minutes";
 }
 
 TEST(SchedulerTick, AFailedRunIsReportedAndTheOtherJobsStillRun)

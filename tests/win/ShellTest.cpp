@@ -305,7 +305,7 @@ TEST(Shell, BrokenSettingsAreReportedOnceAndTheirDefaultsApply)
         EXPECT_EQ(ProgramDword(L"", L"Handle"), static_cast<DWORD>(reinterpret_cast<UINT_PTR>(w.main.Handle())));
     }
     ASSERT_EQ(reports.size(), 4u);
-    for (const wchar_t* name : {L"AutoUpdate", L"MinimizeToTray", L"Maximized", L"0"}) {
+    for (const wchar_t* name : {L"AutoUpdate", L"MinimizeToTray", L"Maximized", L"History\\0"}) {
         const std::wstring quoted = std::wstring(L"„") + name + L"“";
         EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
                                 [&](const std::wstring& r) { return r.find(quoted) != std::wstring::npos; }),
