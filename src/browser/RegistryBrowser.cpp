@@ -173,7 +173,7 @@ void TRegistryBrowser::Layout()
     ListViewReg.SetBounds({split + splitter, bar, std::max(0, width - split - splitter), height});
 }
 
-void TRegistryBrowser::DpiChanged(int oldDpi)
+void TRegistryBrowser::DpiChanged(int /*oldDpi*/)
 {
     LoadPictures();
     Layout();

@@ -79,7 +79,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void DpiChanged(int oldDpi) override { Layout(); }
+    void DpiChanged(int /*oldDpi*/) override { Layout(); }
 
 private:
     void Layout();

@@ -168,7 +168,7 @@ void TFormMain::NewJobWithKey(const std::wstring& key)
     if (forms_.Wizard) forms_.Wizard->NewJobWithKey(key, true);
 }
 
-void TFormMain::DpiChanged(int oldDpi) { LayoutControls(); }
+void TFormMain::DpiChanged(int /*oldDpi*/) { LayoutControls(); }
 
 void TFormMain::SetCompanions(const Companions& c)
 {
@@ -280,7 +280,8 @@ void TFormMain::ActionMainMenuBarMainControlCreated()
     if (plan.Maximize) {
         ::ShowWindow(Handle(), plan.Show ? SW_SHOWMAXIMIZED : SW_HIDE);
         if (!plan.Show) {
-            WINDOWPLACEMENT wp{sizeof(wp)};
+            WINDOWPLACEMENT wp{};
+            wp.length = sizeof(wp);
             ::GetWindowPlacement(Handle(), &wp);
             wp.showCmd = SW_HIDE;
             wp.flags |= WPF_RESTORETOMAXIMIZED;
@@ -311,7 +312,8 @@ void TFormMain::FormDestroy()
     destroyed_ = true;
     TSettingsStore::SaveHistory(AddressHistory());
     if (forms_.Wizard) forms_.Wizard->FormDestroy(); // the default mode
-    WINDOWPLACEMENT wp{sizeof(wp)};
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof(wp);
     ::GetWindowPlacement(Handle(), &wp);
     RECT r{};
     ::GetWindowRect(Handle(), &r);

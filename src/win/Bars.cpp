@@ -129,7 +129,7 @@ void TToolBar::SetImages(HIMAGELIST images)
     ApplyButtonSizes(); // a new picture size changes the buttons' size again
 }
 
-void TToolBar::DpiChanged(int oldDpi, int newDpi) { ApplyButtonSizes(); }
+void TToolBar::DpiChanged(int /*oldDpi*/, int /*newDpi*/) { ApplyButtonSizes(); }
 
 int TToolBar::ButtonCount() const { return static_cast<int>(::SendMessageW(toolBar_, TB_BUTTONCOUNT, 0, 0)); }
 
@@ -222,7 +222,7 @@ void TStatusBar::ApplyPanels()
     ::SendMessageW(Handle(), SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
 }
 
-void TStatusBar::DpiChanged(int oldDpi, int newDpi)
+void TStatusBar::DpiChanged(int /*oldDpi*/, int /*newDpi*/)
 {
     // The bar takes its height from its font: a new font needs a new size.
     ApplyPanels();

@@ -12,7 +12,7 @@
 struct TMenuItem {
     std::wstring caption;
     UINT id = 0;
-    std::vector<TMenuItem> items;
+    std::vector<TMenuItem> items{};
     bool enabled = true;
     bool subMenu = false; // a sub-menu even while `items` is empty (filled at run time)
 

@@ -516,7 +516,7 @@ void TSpinEdit::SetValue(int value)
     ::SendMessageW(upDown_, UDM_SETPOS32, 0, std::clamp(value, min_, max_));
 }
 
-std::optional<LRESULT> TSpinEdit::ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> TSpinEdit::ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM /*lParam*/)
 {
     if (hwnd != Handle()) return std::nullopt;
     switch (msg) {

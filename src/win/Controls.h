@@ -77,7 +77,7 @@ public:
 
     // The window's DPI has changed and the control has the program's font at the new DPI: sizes
     // the control keeps in pixels of its own (columns, panels, buttons) are scaled here.
-    virtual void DpiChanged(int oldDpi, int newDpi) {}
+    virtual void DpiChanged(int /*oldDpi*/, int /*newDpi*/) {}
     // The DPI of the control's window, and a length in 96-DPI units in its pixels.
     int Dpi() const noexcept { return dpi_; }
     int Scale(int units96) const noexcept { return ::MulDiv(units96, dpi_, 96); }

@@ -99,7 +99,7 @@ void TFixedForm::CreateDefaultButton(TButton& button, UINT id, const std::wstrin
     Pages.Place(button, TPageLayout::kEveryPage, BarButtonBounds());
 }
 
-void TFixedForm::DpiChanged(int oldDpi)
+void TFixedForm::DpiChanged(int /*oldDpi*/)
 {
     Pages.Apply(Dpi());
     ::InvalidateRect(Handle(), nullptr, TRUE);

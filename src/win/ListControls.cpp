@@ -649,7 +649,7 @@ HTREEITEM TTreeView::ItemAtScreen(POINT screen) const
     return ItemAt(screen);
 }
 
-std::optional<LRESULT> TTreeView::ReflectedMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> TTreeView::ReflectedMessage(HWND /*hwnd*/, UINT msg, WPARAM /*wParam*/, LPARAM lParam)
 {
     if (msg != WM_NOTIFY || !hasChildren_) return std::nullopt;
     auto* info = reinterpret_cast<NMTVDISPINFOW*>(lParam);
@@ -713,7 +713,7 @@ void TTreeView::SetItemHeight(int units96)
     ::SendMessageW(Handle(), TVM_SETITEMHEIGHT, static_cast<WPARAM>(Scale(units96)), 0);
 }
 
-void TTreeView::DpiChanged(int oldDpi, int newDpi)
+void TTreeView::DpiChanged(int /*oldDpi*/, int /*newDpi*/)
 {
     if (indent_ > 0) SetIndent(indent_);
     // -1 lets the tree take the height from its new font.

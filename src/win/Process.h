@@ -9,14 +9,14 @@
 
 struct WaitPolicy {
     DWORD waitMs = 100;                 // one WaitForSingleObject slice
-    std::function<void()> betweenWaits; // run after every slice that timed out
+    std::function<void()> betweenWaits{}; // run after every slice that timed out
     // Asked after every slice that timed out: true gives up the wait and ends the started process
     // together with the processes it started (a launcher's editor).
-    std::function<bool()> stop;
+    std::function<bool()> stop{};
     // Where set, the wait before the slices: called with the process and a test that answers true
     // once the process has ended or `stop` says so; it may return earlier (the slices then go
     // on). ModalWaitPolicy (win/Wait.h) waits here with the application's messages flowing.
-    std::function<void(HANDLE process, const std::function<bool()>& done)> wait;
+    std::function<void(HANDLE process, const std::function<bool()>& done)> wait{};
 };
 
 // Result: the process's exit code when waited for, 0 when not waiting, -1 when the start (or

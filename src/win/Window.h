@@ -56,7 +56,7 @@ public:
 
     // Sees key presses of its child controls before they do (when registered with the
     // application). Return true when the key was handled and must not reach the control.
-    virtual bool PreviewKeyDown(WPARAM key) { return false; }
+    virtual bool PreviewKeyDown(WPARAM /*key*/) { return false; }
     bool WantsKeyPreview() const noexcept { return keyPreview_; }
     // Dialog navigation (Tab, Enter, Esc, access keys) for dialog-like windows that hold controls.
     bool WantsDialogKeys() const noexcept { return dialogKeys_; }
@@ -98,7 +98,7 @@ protected:
     // After a change of the window's DPI (Dpi() already tells the new one) and before it takes its
     // new size: renew what depends on the DPI beyond the fonts (picture lists, sizes kept in
     // pixels) and lay out again.
-    virtual void DpiChanged(int oldDpi) {}
+    virtual void DpiChanged(int /*oldDpi*/) {}
 
     void SetKeyPreview(bool on) noexcept { keyPreview_ = on; }
     void SetDialogKeys(bool on) noexcept { dialogKeys_ = on; }

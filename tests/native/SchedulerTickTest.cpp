@@ -41,7 +41,7 @@ struct FakeRecord {
     TJobSchedule schedule;
     std::optional<TDateTime> nextBackup;
     std::optional<std::int32_t> recover;
-    std::u16string broken; // a value whose read fails, as the accessor reports it
+    std::u16string broken{}; // a value whose read fails, as the accessor reports it
 };
 
 // The job list, the records, the clock and the user of a tick, all in memory. The export records

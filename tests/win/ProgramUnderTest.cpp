@@ -60,7 +60,8 @@ std::size_t ProgramUnderTest::Start(bool waitForStartup)
 {
     const std::wstring exe = ExePath();
     std::wstring commandLine = L"\"" + exe + L"\"";
-    STARTUPINFOW si{sizeof(si)};
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         throw std::runtime_error("cannot start the main program");
