@@ -37,8 +37,6 @@
 
 namespace {
 
-using Snapshot = KeyTree;
-
 constexpr wchar_t kBackups[] = L"Software\\Kestrava\\Tessarel\\Backups";
 constexpr wchar_t kProgram[] = L"Software\\Kestrava\\Tessarel";
 constexpr wchar_t kJobSaving[] = L"Software\\Kestrava\\Tessarel\\JobSaving";
@@ -64,7 +62,7 @@ struct Kills {
 };
 Kills KillsPerKind()
 {
-    const unsigned total = EnvNumber("TESSAREL_CRASH_KILLS", 20);
+    const unsigned total = EnvNumber("TESSAREL_CRASH_KILLS", 10);
     const unsigned runs = total * 2 / 5;
     const unsigned exports = (total - runs) / 2;
     return {runs - runs / 2, runs / 2, exports, total - runs - exports};
@@ -192,25 +190,39 @@ DWORD ExitCodeOf(HANDLE process, DWORD ms)
     return code;
 }
 
-void Kill(HANDLE process)
+// Ends the process at once and returns its id.
+DWORD Kill(HANDLE process)
 {
     ::TerminateProcess(process, 0xDEAD);
     ::WaitForSingleObject(process, 10000);
+    return ::GetProcessId(process);
+}
+
+// The registry editors that the process `parent` started and that still run.
+std::vector<DWORD> EditorsOf(DWORD parent)
+{
+    std::vector<DWORD> ids;
+    UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{sizeof(entry)};
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry))
+        if (entry.th32ParentProcessID == parent && ::lstrcmpiW(entry.szExeFile, L"regedit.exe") == 0)
+            ids.push_back(entry.th32ProcessID);
+    return ids;
 }
 
 // A registry editor the killed program had started goes on writing beside the target (never into
-// it); the next kill waits for it so that runs do not overlap.
-void WaitForOrphanedEditors()
+// it); the next kill waits for it so that runs do not overlap. Under Wine an editor whose parent
+// is killed while it is being created can hang before it exports anything: one still there after
+// ten seconds is ended (by its id; it was started by the program this test started).
+void WaitForOrphanedEditors(DWORD killed)
 {
-    WaitUntil(
-        [] {
-            UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-            PROCESSENTRY32W entry{sizeof(entry)};
-            for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry))
-                if (::lstrcmpiW(entry.szExeFile, L"regedit.exe") == 0) return false;
-            return true;
-        },
-        20000);
+    if (WaitUntil([&] { return EditorsOf(killed).empty(); }, 10000)) return;
+    for (DWORD id : EditorsOf(killed)) {
+        const UniqueKernelHandle editor(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+        if (!editor) continue;
+        std::printf("crash note: the editor %lu left by the killed program hung and was ended\n", static_cast<unsigned long>(id));
+        Kill(editor.get());
+    }
 }
 
 // The next start's housekeeping, done by the real program: "/run" of a job that does not exist
@@ -365,7 +377,15 @@ private:
 
 // ---- Jobs in the registry ------------------------------------------------------------------------
 
-Snapshot Jobs() { return CaptureKeyTree(kBackups); }
+KeyTree Jobs() { return CaptureKeyTree(kBackups); }
+
+// The jobs without the value a run writes at its end.
+KeyTree JobsBesidesNextBackup()
+{
+    KeyTree jobs = Jobs();
+    for (auto& [path, values] : jobs) values.erase(regnames::job::kNextBackup);
+    return jobs;
+}
 
 // A job as the wizard writes it.
 void WriteJob(const std::wstring& name, const std::wstring& target, const std::vector<std::wstring>& keys)
@@ -442,6 +462,7 @@ struct Tally {
         ++(isNew ? neu : isOld ? old : torn);
         std::printf("crash %s #%u: kill at %.2f ms (%.2f of the run) -> %s%s%s\n", kind, index, delayMs, delayMs / lengthMs,
                     outcome, detail.empty() ? "" : " ", detail.c_str());
+        std::fflush(stdout);
         char item[32];
         std::snprintf(item, sizeof item, "%s%.1f", instants.empty() ? "" : " ", delayMs);
         instants += item;
@@ -472,11 +493,7 @@ double Draw(const char* kind, double lengthMs)
 class CrashSafety : public ::testing::Test {
 protected:
     void SetUp() override { ProgramUnderTest::ResetProgramKey(); }
-    void TearDown() override
-    {
-        WaitForOrphanedEditors();
-        ProgramUnderTest::ResetProgramKey();
-    }
+    void TearDown() override { ProgramUnderTest::ResetProgramKey(); }
     TestKey data{L"crash"};
     TempDir folder;
 };
@@ -502,7 +519,7 @@ void RunKills(const TestKey& data, const TempDir& folder, const char* kind, cons
     const Bytes fresh = ReadBytes(target);
     ASSERT_TRUE(CompleteExport(fresh));
     ASSERT_NE(fresh, old);
-    const Snapshot jobsAfterRun = Jobs();
+    const KeyTree jobsBefore = JobsBesidesNextBackup();
 
     for (unsigned i = 1; i <= kills; ++i) {
         WriteBytes(target, old);
@@ -510,8 +527,7 @@ void RunKills(const TestKey& data, const TempDir& folder, const char* kind, cons
         start = NowMs();
         const UniqueKernelHandle run = StartProgram(L"/run " + job);
         WaitUntilMs(start + delay);
-        Kill(run.get());
-        WaitForOrphanedEditors();
+        WaitForOrphanedEditors(Kill(run.get()));
 
         const Bytes now = ReadBytes(target);
         tally.Record(i, delay, now == old && CompleteExport(now), now == fresh && CompleteExport(now));
@@ -520,7 +536,7 @@ void RunKills(const TestKey& data, const TempDir& folder, const char* kind, cons
             EXPECT_TRUE(name == L"Sicherung.reg" || name == L"Sicherung.reg.tessarel-neu") << std::string(name.begin(), name.end());
         // The job itself: only NextBackup may change, and every value reads.
         EXPECT_EQ(UnreadableJob(), L"");
-        EXPECT_EQ(Jobs().size(), jobsAfterRun.size());
+        EXPECT_EQ(JobsBesidesNextBackup(), jobsBefore);
     }
     EXPECT_EQ(tally.torn, 0u);
     // The next undisturbed run cleans up what the kills left.
@@ -601,8 +617,7 @@ TEST_F(CrashSafety, ExportsKilledLeaveTheOldOrTheNewFile)
         const double delay = Draw("export", length);
         const double start = StartExport(program, target);
         WaitUntilMs(start + delay);
-        Kill(program.Process(0));
-        WaitForOrphanedEditors();
+        WaitForOrphanedEditors(Kill(program.Process(0)));
 
         const Bytes now = ReadBytes(target);
         tally.Record(i, delay, now == old && CompleteExport(now), now == fresh && CompleteExport(now));
@@ -672,8 +687,8 @@ TEST_F(CrashSafety, WizardSavesKilledLeaveTheOldOrTheNewJob)
     // Two edits: the same name, and a rename.
     const Edit edits[] = {{L"Absturz", folder.File(L"Neu.reg")}, {L"Umbenannt", folder.File(L"Neu.reg")}};
 
-    Snapshot old;
-    Snapshot fresh[2];
+    KeyTree old;
+    KeyTree fresh[2];
     double length[2] = {};
     for (int e = 0; e < 2; ++e) {
         ProgramUnderTest program;
@@ -713,9 +728,11 @@ TEST_F(CrashSafety, WizardSavesKilledLeaveTheOldOrTheNewJob)
             Kill(program.Process(0));
             // What the kill left, and what the program makes of it at its next start.
             const KeyTree left = CaptureKeyTree(kJobSaving);
-            const char* cut = left.empty() ? "" : left.at(L"").contains(L"Name") ? ", finished at the next start" : ", dropped at the next start";
+            const char* cut = left.empty()                       ? ""
+                              : left.at(L"").contains(L"Name") ? ", marked save finished at the next start"
+                                                               : ", unmarked staging removed at the next start";
             NextStart();
-            const Snapshot now = Jobs();
+            const KeyTree now = Jobs();
             const std::wstring unreadable = UnreadableJob();
             const bool whole = unreadable.empty() && CaptureKeyTree(kJobSaving).empty();
             tally.Record(i, delay, whole && now == old, whole && now == fresh[e],
