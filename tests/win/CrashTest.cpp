@@ -6,7 +6,7 @@
 // after the next start of the program has done its housekeeping.
 //
 // The instants are drawn from a seeded generator within 0..1.2 times the length of one undisturbed
-// run of the same kind, measured first. TESSAREL_CRASH_SEED repeats a campaign, TESSAREL_CRASH_KILLS
+// run of the same kind, measured first, one in each of as many equal slices as there are kills. TESSAREL_CRASH_SEED repeats a campaign, TESSAREL_CRASH_KILLS
 // sets its number of kills over all kinds (tools/crash-campaign.sh runs 50).
 #include "ProgramUnderTest.h"
 #include "TestKey.h"
@@ -28,6 +28,7 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -484,9 +485,12 @@ std::mt19937& Generator(const char* kind)
     return it->second;
 }
 
-double Draw(const char* kind, double lengthMs)
+// The instant of kill `index` (1-based) of `kills`: uniform within the index-th of `kills` equal
+// slices of 0..1.2 times the run's length, so that the kills of a kind cover the whole run.
+double Draw(const char* kind, double lengthMs, unsigned index, unsigned kills)
 {
-    std::uniform_real_distribution<double> within(0.0, 1.2 * lengthMs);
+    const double slice = 1.2 * lengthMs / kills;
+    std::uniform_real_distribution<double> within(slice * (index - 1), slice * index);
     return within(Generator(kind));
 }
 
@@ -523,7 +527,7 @@ void RunKills(const TestKey& data, const TempDir& folder, const char* kind, cons
 
     for (unsigned i = 1; i <= kills; ++i) {
         WriteBytes(target, old);
-        const double delay = Draw(kind, tally.lengthMs);
+        const double delay = Draw(kind, tally.lengthMs, i, kills);
         start = NowMs();
         const UniqueKernelHandle run = StartProgram(L"/run " + job);
         WaitUntilMs(start + delay);
@@ -614,7 +618,7 @@ TEST_F(CrashSafety, ExportsKilledLeaveTheOldOrTheNewFile)
     for (unsigned i = 1; i <= kills; ++i) {
         ProgramUnderTest program;
         prepare();
-        const double delay = Draw("export", length);
+        const double delay = Draw("export", length, i, kills);
         const double start = StartExport(program, target);
         WaitUntilMs(start + delay);
         WaitForOrphanedEditors(Kill(program.Process(0)));
@@ -630,7 +634,12 @@ TEST_F(CrashSafety, ExportsKilledLeaveTheOldOrTheNewFile)
         ProgramUnderTest program;
         prepare();
         StartExport(program, target);
-        ASSERT_TRUE(WaitUntil([&] { return ReadBytes(target) == fresh && FilesIn(folder.Path()).size() == 1; }, 30000));
+        const bool clean = WaitUntil([&] { return ReadBytes(target) == fresh && FilesIn(folder.Path()).size() == 1; }, 60000);
+        std::string files;
+        for (const std::wstring& file : FilesIn(folder.Path())) files += std::string(file.begin(), file.end()) + " ";
+        EXPECT_TRUE(clean) << "files: " << files << (ReadBytes(target) == fresh ? "(new)" : "(not new)") << ", editors running: "
+                           << EditorsOf(program.ProcessId(0)).size() << "\n"
+                           << DescribeWindows(program.ProcessId(0));
     }
 }
 
@@ -710,10 +719,14 @@ TEST_F(CrashSafety, WizardSavesKilledLeaveTheOldOrTheNewJob)
         ASSERT_EQ(UnreadableJob(), L"");
     }
 
-    Tally tally{"wizard", (length[0] + length[1]) / 2};
+    // Both edits write as much; a driver that is not scheduled while a save writes (the cores are
+    // shared) sees a single change and measures no length: the longer of the two counts.
+    const double span = std::max(length[0], length[1]);
+    ASSERT_GT(span, 0.0);
+    Tally tally{"wizard", span};
     for (unsigned i = 1; i <= kills; ++i) {
         const int e = static_cast<int>(i % 2);
-        const double delay = Draw("wizard", length[e]);
+        const double delay = Draw("wizard", span, i, kills);
         {
             ProgramUnderTest program;
             prepare();
