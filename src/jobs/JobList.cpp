@@ -29,9 +29,11 @@ int TJobSchedules::GetMinutes(const std::wstring& InstantTime, const std::wstrin
     return ::GetMinutes(ToU16(InstantTime), ToU16(ActTime), NowIsValid);
 }
 
-TDateTime TJobSchedules::GetBackupDate(const std::wstring& BackupName)
+TDateTime TJobSchedules::GetBackupDate(const std::wstring& BackupName) { return GetBackupDate(TJobStore(), BackupName); }
+
+TDateTime TJobSchedules::GetBackupDate(const TJobStore& store, const std::wstring& BackupName)
 {
-    const TJobSchedule job = TJobStore().ReadSchedule(BackupName, TScheduleUse::BackupDate);
+    const TJobSchedule job = store.ReadSchedule(BackupName, TScheduleUse::BackupDate);
     BackupDays = ::FillDaysArray(job);
     return ::GetBackupDate(job, ClockNow().ScheduleNow(), NowIsValid);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class TJobStore;
+
 // The schedule of a job, read afresh from the registry for every call and handed to the portable
 // computations. NowIsValid and BackupDays are the shared fields the computations use and leave.
 class TJobSchedules {
@@ -22,6 +24,8 @@ public:
     int GetDateOver(const std::wstring& InstantTime, const std::wstring& ActTime) const;
     int GetMinutes(const std::wstring& InstantTime, const std::wstring& ActTime) const;
     TDateTime GetBackupDate(const std::wstring& BackupName);
+    // The same for a job of another store (a job being saved).
+    TDateTime GetBackupDate(const TJobStore& store, const std::wstring& BackupName);
     std::wstring SetMinutesText(const std::wstring& BackupName);
 };
 

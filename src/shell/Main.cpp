@@ -7,6 +7,7 @@
 #include "settings/UnitInfo.h"
 #include "shell/SingleInstance.h"
 #include "shell/UnitMain.h"
+#include "store/JobSave.h"
 #include "update/UnitUpdate.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
@@ -32,6 +33,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         lock = TInstanceLock::ForNormalStart();
     }
     const bool alreadyRunning = lock->AlreadyRunning();
+    if (!alreadyRunning) {
+        // A job save cut short (the program killed while the wizard wrote) is ended before any
+        // job is read; the lock keeps every other copy from saving meanwhile.
+        try {
+            TJobSave().FinishInterrupted();
+        } catch (...) {
+            ReportException(std::current_exception());
+        }
+    }
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_PROGRESS_CLASS |

@@ -6,6 +6,9 @@ namespace regnames {
 inline constexpr const wchar_t* kProgramKey = L"\\Software\\Kestrava\\Tessarel";
 inline constexpr const wchar_t* kHistoryKey = L"\\Software\\Kestrava\\Tessarel\\History";
 inline constexpr const wchar_t* kBackupsKey = L"\\Software\\Kestrava\\Tessarel\\Backups";
+// A job being saved (store/JobSave.h): the new job in its subkey "Job", and once that is complete
+// the values Replaces and then Name.
+inline constexpr const wchar_t* kJobSavingKey = L"\\Software\\Kestrava\\Tessarel\\JobSaving";
 
 // Values directly below the program key.
 inline constexpr const wchar_t* kStartWithWindows = L"StartWithWindows";
@@ -52,4 +55,10 @@ inline constexpr const wchar_t* kRecover = L"Recover";
 inline constexpr const wchar_t* kNextBackup = L"NextBackup";
 inline constexpr const wchar_t* kKeys = L"Keys";
 } // namespace job
+
+// Values of kJobSavingKey.
+namespace saving {
+inline constexpr const wchar_t* kName = L"Name";
+inline constexpr const wchar_t* kReplaces = L"Replaces";
+} // namespace saving
 } // namespace regnames

@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "jobs/JobList.h"
 #include "registry/RegistryEx.h"
+#include "store/JobSave.h"
 #include "store/RegistryNames.h"
 #include "store/SettingsStore.h"
 #include "win/Dpi.h"
@@ -673,23 +674,25 @@ bool TFormWizard::SaveJob()
     TRegistry reg;
     // 3. A clash with another job, for a new job and for a renamed one alike.
     const bool sameJob = !EditingItem.empty() && SameKeyPath(ToU16(EditingItem), ToU16(N));
+    bool replacing = false;
     if (!sameJob && reg.KeyExists(JobKey(N))) {
         if (ShowMessageBox(Handle(), W(kOverwriteQuestion), kCaption, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
             return false;
-        reg.DeleteKey(JobKey(N));
-        TListView& jobs = host_->JobListPanel().ListViewJobs;
-        const int row = jobs.FindRow(N);
-        if (row >= 0) jobs.DeleteRow(row);
+        replacing = true;
     }
-    // 4. Carried over from the key under the name being saved.
-    reg.OpenKey(JobKey(N), true);
-    const bool confirm = reg.ValueExists(v::kConfirm) ? reg.ReadBool(v::kConfirm) : true;
-    const std::int32_t recover = reg.ValueExists(v::kRecover) ? reg.ReadInteger(v::kRecover) : 2;
-    reg.CloseKey();
-    // 5. The old key of an edited job.
-    if (!EditingItem.empty() && reg.KeyExists(JobKey(EditingItem))) reg.DeleteKey(JobKey(EditingItem));
-    // 6. Every value, then the next fixed-time run computed from them.
-    reg.OpenKey(JobKey(N), true);
+    // 4. Carried over from the job under the name being saved; a job that is replaced keeps nothing.
+    bool confirm = true;
+    std::int32_t recover = 2;
+    // Read through an accessor of its own: a read-only open keeps its access for later opens.
+    if (TRegistry current; !replacing && current.OpenKeyReadOnly(JobKey(N))) {
+        if (current.ValueExists(v::kConfirm)) confirm = current.ReadBool(v::kConfirm);
+        if (current.ValueExists(v::kRecover)) recover = current.ReadInteger(v::kRecover);
+    }
+    // 5. Every value, the next fixed-time run computed from them, and the key list, written in
+    // full beside the jobs first: a save cut short leaves the old job or the new one, never a part.
+    const TJobSave save;
+    const std::wstring staged = save.Begin();
+    reg.OpenKey(staged, true);
     reg.WriteString(v::kTitle, N);
     reg.WriteString(v::kSaveTo, target);
     reg.WriteInteger(v::kMode, Tag);
@@ -705,18 +708,22 @@ bool TFormWizard::SaveJob()
     reg.WriteInteger(v::kDayRestriction, RadioButtonExecutionWeek.Checked() ? 0 : 1);
     reg.WriteBool(v::kConfirm, confirm);
     reg.WriteInteger(v::kRecover, recover);
-    reg.WriteDateTime(v::kNextBackup, host_->JobSchedules().GetBackupDate(N));
+    reg.WriteDateTime(v::kNextBackup, host_->JobSchedules().GetBackupDate(save.StagedStore(), TJobSave::kStagedName));
     reg.CloseKey();
-    // 7. The key list.
-    const std::wstring keysKey = JobKey(N) + L"\\" + v::kKeys;
-    reg.DeleteKey(keysKey);
-    reg.OpenKey(keysKey, true);
+    reg.OpenKey(staged + L"\\" + v::kKeys, true);
     std::vector<TKeyValue> rows;
     for (int r = 0; r < ListViewKeys.RowCount(); ++r)
         rows.push_back({ToU16(ListViewKeys.Cell(r, 0)), StoresRecursive(ToU16(ListViewKeys.Cell(r, 1)))});
     for (const TKeyValue& value : KeysToStore(rows)) reg.WriteInteger(W(value.path), value.recursive ? 1 : 0);
     reg.CloseKey();
-    // 8. The main window's list, sorted by name.
+    // 6. In place of the job of that name, and of the edited job when it was renamed.
+    save.Commit(N, EditingItem);
+    if (replacing) {
+        TListView& jobs = host_->JobListPanel().ListViewJobs;
+        const int row = jobs.FindRow(N);
+        if (row >= 0) jobs.DeleteRow(row);
+    }
+    // 7. The main window's list, sorted by name.
     TListView& jobs = host_->JobListPanel().ListViewJobs;
     const std::wstring next = host_->JobSchedules().SetMinutesText(N);
     const int edited = EditingItem.empty() ? -1 : jobs.FindRow(EditingItem);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,7 +42,41 @@ std::u16string RaisedMessage(const std::function<void()>& action)
 struct RawValue {
     DWORD type = 0;
     std::vector<BYTE> data;
+    bool operator==(const RawValue&) const = default;
 };
+
+// Every value of a key below HKEY_CURRENT_USER and of its subkeys, by the path below that key
+// ("" for the key itself, "\\Keys" for a subkey) and the value name; empty when there is no key.
+using KeyTree = std::map<std::wstring, std::map<std::wstring, RawValue>>;
+inline void CaptureKeyTree(const std::wstring& path, const std::wstring& below, KeyTree& into)
+{
+    UniqueHkey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+    auto& values = into[below];
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        DWORD nameLength = 16384;
+        DWORD type = 0;
+        DWORD size = 0;
+        if (::RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        RawValue& value = values[name];
+        value.type = type;
+        value.data.resize(size);
+        ::RegQueryValueExW(key.get(), name, nullptr, nullptr, value.data.data(), &size);
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (::RegEnumKeyExW(key.get(), i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        CaptureKeyTree(path + L"\\" + name, below + L"\\" + name, into);
+    }
+}
+inline KeyTree CaptureKeyTree(const std::wstring& path)
+{
+    KeyTree tree;
+    CaptureKeyTree(path, L"", tree);
+    return tree;
+}
 
 class TestKey {
 public:
