@@ -10,7 +10,7 @@ work=$(realpath -m "${3:?work dir}")
 pdf=$(realpath -m "${4:?output pdf}")
 mkdir -p "$work" "$(dirname "$pdf")"
 cp "$src/hilfe.css" "$work/hilfe.css"
-ln -sfn "$shots" "$work/shots"
+[ "$shots" = "$work/shots" ] || ln -sfn "$shots" "$work/shots"
 pandoc --standalone --toc --toc-depth=2 --css hilfe.css -f markdown -t html5 -o "$work/hilfe.html" "$src/hilfe.md"
 # Written beside the target and moved into place whole, so that a failed run leaves no half file.
 weasyprint "$work/hilfe.html" "$pdf.tmp" 2> >(grep -v 'WARNING: Ignored' >&2 || true)

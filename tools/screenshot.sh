@@ -67,6 +67,7 @@ if [ "$which" = recover ]; then
   # Its fixed time passed yesterday while the program was not running; it asks before a run and
   # before catching up. A large second key keeps the progress window up long enough for a picture.
   reg add 'HKCU\Software\Kestrava\Tessarel' /v AutoUpdate /t REG_DWORD /d 0 /f # the tick asks no update server
+  reg add "$job" /v AddDate /t REG_DWORD /d 0 /f
   reg add "$job" /v Confirm /t REG_DWORD /d 1 /f
   reg add "$job" /v Recover /t REG_DWORD /d 2 /f
   reg add "$job" /v Time /d "$(date -d '+2 hours' +%H:%M)" /f
