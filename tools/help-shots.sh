@@ -9,7 +9,8 @@ out=$(realpath -m "${2:?output folder}")
 mkdir -p "$out"
 work=$(mktemp -d "$out/.shots.XXXXXX")
 trap 'rm -rf "$work"; "$here/wine-env.sh" stop "$build"' EXIT
-shot() { "$here/screenshot.sh" "$build" "$work/$1" "" "$2" >/dev/null; }
+# Each picture's output is shown only when it fails.
+shot() { "$here/screenshot.sh" "$build" "$work/$1" "" "$2" >"$work/log" 2>&1 || { cat "$work/log" >&2; return 1; }; }
 shot hauptfenster.png browser
 shot info.png about
 shot einstellungen.png config

@@ -41,6 +41,9 @@ public:
     explicit PdfOpensStandIn(const std::wstring& log)
     {
         ::SetEnvironmentVariableW(L"TESSAREL_SCHTASKS_LOG", log.c_str()); // the program and the stand-in inherit it
+        wchar_t old[256] = {};
+        DWORD size = sizeof(old) - sizeof(wchar_t);
+        if (::RegGetValueW(HKEY_CLASSES_ROOT, L".pdf", nullptr, RRF_RT_REG_SZ, nullptr, old, &size) == ERROR_SUCCESS) previous_ = old;
         SetDefault(HKEY_CLASSES_ROOT, L".pdf", kClass);
         SetDefault(HKEY_CLASSES_ROOT, std::wstring(kClass) + L"\\shell\\open\\command",
                    L"\"" + ProgramFolder() + L"schtasks_standin.exe\" \"%1\"");
@@ -48,12 +51,16 @@ public:
     ~PdfOpensStandIn()
     {
         ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kClass);
-        ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L".pdf");
+        if (previous_.empty())
+            ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L".pdf");
+        else
+            SetDefault(HKEY_CLASSES_ROOT, L".pdf", previous_);
         ::SetEnvironmentVariableW(L"TESSAREL_SCHTASKS_LOG", nullptr);
     }
 
 private:
     static constexpr const wchar_t* kClass = L"TessarelHelpTest.Pdf";
+    std::wstring previous_; // the class .pdf files had before, if any
 };
 
 // The shown top-level window of that class in that process.
