@@ -13,7 +13,7 @@ endforeach()
 
 set(TK_HELP_SOURCE ${CMAKE_SOURCE_DIR}/docs/help)
 set(TK_HELP_DIR ${CMAKE_BINARY_DIR}/help)
-file(STRINGS ${TK_HELP_SOURCE}/fenster.txt TK_HELP_WINDOWS REGEX "^[^#]")
+file(STRINGS ${TK_HELP_SOURCE}/fenster.txt TK_HELP_WINDOWS ENCODING UTF-8 REGEX "^[^#]")
 set(TK_HELP_SHOTS)
 foreach(line ${TK_HELP_WINDOWS})
   string(REGEX REPLACE "^.*\t" "" picture "${line}")

@@ -126,13 +126,13 @@ wait_window() {
 shot() { sleep "${2:-1.5}"; DISPLAY=$display import -window root -crop "$geometry" +repage "${out%.png}-$1.png"; echo "saved ${out%.png}-$1.png"; }
 post() { "$env" exec "$build" "$build/tests/post_command.exe" "$@"; }
 
-geometry=$(wait_window 30 0)
+geometry=$(wait_window 90 0) # slow on a busy machine
 [ -n "$geometry" ] || { echo "no main window appeared" >&2; exit 1; }
 if [ -n "$command" ]; then
   main_width=${geometry%%x*}
   # shellcheck disable=SC2086 # the wizard's command names the job panel as well
   post TFormMain $command
-  geometry=$(wait_window 10 "$main_width")
+  geometry=$(wait_window 30 "$main_width")
   [ -n "$geometry" ] || { echo "no $which window appeared" >&2; exit 1; }
 fi
 case $which in
@@ -144,7 +144,7 @@ case $which in
     shot keys
     wizard_geometry=$geometry
     post TFormWizard 105 # TFormWizard::kFlatButtonKeysAdd: the key picker, modal
-    geometry=$(wait_window 10 "${wizard_geometry%%x*}")
+    geometry=$(wait_window 30 "${wizard_geometry%%x*}")
     [ -n "$geometry" ] || { echo "no key picker appeared" >&2; exit 1; }
     shot picker
     post TFormKeys 2 # IDCANCEL: closed without a choice
