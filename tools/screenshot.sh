@@ -101,7 +101,7 @@ window_geometry() {
     | sort -n | tail -n 1 | cut -d' ' -f2 || true
 }
 
-# Whatever happens: the program, the update server, the example key and the prefix's server go.
+# Whatever happens: the program, the update server, the example keys and the prefix's server go.
 finish() {
   kill "$pid" 2>/dev/null || true
   [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true
@@ -109,6 +109,8 @@ finish() {
   case $which in
     browser | recover) "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Beispiel Software' /f >/dev/null 2>&1 || true ;;
   esac
+  # The example jobs and settings go too, so that no later start of the prefix meets them.
+  [ "$which" = demo ] || "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Kestrava\Tessarel' /f >/dev/null 2>&1 || true
   "$env" stop "$build"
 }
 trap finish EXIT
