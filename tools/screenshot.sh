@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# screenshot.sh [BUILD] [OUT.png] [DPI] [main|about|config|browser|wizard]: starts the main program under
-# Wine on the build's Xvfb screen, waits for its window and saves a picture of it
-# (docs/main-window.png by default). With a DPI the program runs in the build's DPI prefix with that
-# system DPI (see tools/dpi-run.sh); "about" opens the about window through the Hilfe menu, "config"
-# the settings dialog through the Einstellungen menu, and saves that one; "browser" first writes an
-# example program's key and a job for it, so that the browser opens on that key with its values and
-# the job list shows the job. "wizard" opens the job wizard through "Auftrag erstellen" and saves
-# its pages as OUT-easy.png, OUT-keys.png, OUT-schedule.png and OUT-finish.png.
+# screenshot.sh [BUILD] [OUT.png] [DPI] [MODE]: starts the main program under Wine on the build's
+# Xvfb screen, waits for its window and saves a picture of it (docs/main-window.png by default).
+# With a DPI the program runs in the build's DPI prefix with that system DPI (see tools/dpi-run.sh).
+# Every mode but "demo" starts from an empty program key of the build's prefix. MODE:
+#   main     the main window (the default)
+#   about    the about window, opened through the Hilfe menu
+#   config   the settings dialog, opened through the Einstellungen menu
+#   browser  first writes an example program's key and a job for it, so that the browser opens on
+#            that key with its values and the job list shows the job
+#   wizard   the job wizard through "Auftrag erstellen": its pages as OUT-easy.png, OUT-keys.png,
+#            OUT-schedule.png, OUT-finish.png, and the key picker opened from the key list as
+#            OUT-picker.png
+#   update   the update window against a throw-away local update server that offers a newer
+#            version (the setting UpdateServer points there)
+#   recover  the browser's example job with a missed fixed-time run: one scheduler tick (posted)
+#            shows the missed-run dialog (OUT-recover.png); catching up asks first
+#            (OUT-confirm.png); running shows the progress window (OUT-progress.png)
+#   demo     the main window as the program key stands (scripts/run.sh: the job "Demo")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-$PWD/build/win64}")
@@ -18,6 +28,8 @@ case $which in # the menu command that opens the window: TFormMain::kMenuHilfeIn
   about) command=106 ;;
   config) command=102 ;;
   wizard) command="310 208" ;; # TJobListPanel::kSpeedButtonJobsNew on the job panel TFormMain::kJobPanel
+  update) command=104 ;;        # TFormMain::kMenuAktualisierung
+  recover) command="timer 2" ;; # TFormMain::kTimerBackup: the scheduler's tick
   *) command="" ;;
 esac
 unset DISPLAY
@@ -30,8 +42,8 @@ else
   "$env" ensure "$build"
 fi
 display=$(cat "$build/wine-state/display")
-"$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Kestrava\Tessarel' /f >/dev/null 2>&1 || true
-if [ "$which" = browser ]; then
+[ "$which" = demo ] || "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Kestrava\Tessarel' /f >/dev/null 2>&1 || true
+if [ "$which" = browser ] || [ "$which" = recover ]; then
   reg() { "$env" shell "$build" /usr/lib/wine/wine64 reg "$@" >/dev/null 2>&1; }
   example='HKCU\Software\Beispiel Software\Texteditor'
   reg delete 'HKCU\Software\Beispiel Software' /f || true
@@ -51,6 +63,31 @@ if [ "$which" = browser ]; then
   reg add "$job" /v IntEnabled /t REG_DWORD /d 0 /f
   reg add "$job\Keys" /v 'HKEY_CURRENT_USER\Software\Beispiel Software\Texteditor' /t REG_DWORD /d 1 /f
 fi
+if [ "$which" = recover ]; then
+  # Its fixed time passed yesterday while the program was not running; it asks before a run and
+  # before catching up. A large second key keeps the progress window up long enough for a picture.
+  reg add 'HKCU\Software\Kestrava\Tessarel' /v AutoUpdate /t REG_DWORD /d 0 /f # the tick asks no update server
+  reg add "$job" /v AddDate /t REG_DWORD /d 0 /f
+  reg add "$job" /v Confirm /t REG_DWORD /d 1 /f
+  reg add "$job" /v Recover /t REG_DWORD /d 2 /f
+  reg add "$job" /v Time /d "$(date -d '+2 hours' +%H:%M)" /f
+  yesterday=$(python3 -c 'import datetime, struct
+t = datetime.datetime.now() - datetime.timedelta(days=1)
+days = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
+print(struct.pack("<d", days).hex())')
+  reg add "$job" /v NextBackup /t REG_BINARY /d "$yesterday" /f
+  reg add "$job\Keys" /v 'HKEY_LOCAL_MACHINE\SOFTWARE\Classes' /t REG_DWORD /d 1 /f
+fi
+server_pid=""
+if [ "$which" = update ]; then
+  # A local update server for the picture, never the real one: it offers the next version.
+  served=$(mktemp -d "$build/wine-state/update-shot.XXXXXX")
+  printf '[data full]\nversion=2.0.0.0\nsize=2345 KB\n' >"$served/update.ini"
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  timeout 120 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$served" >/dev/null 2>&1 &
+  server_pid=$!
+  "$env" shell "$build" /usr/lib/wine/wine64 reg add 'HKCU\Software\Kestrava\Tessarel' /v UpdateServer /d "http://127.0.0.1:$port" /f >/dev/null 2>&1
+fi
 "$env" exec "$build" "$build/src/hivekeep.exe" &
 pid=$!
 
@@ -64,43 +101,74 @@ window_geometry() {
     | sort -n | tail -n 1 | cut -d' ' -f2 || true
 }
 
-geometry=""
-for _ in $(seq 1 60); do
-  geometry=$(window_geometry)
-  [ -n "$geometry" ] && break
-  sleep 0.5
-done
-[ -n "$geometry" ] || { echo "no main window appeared" >&2; kill "$pid"; "$env" stop "$build"; exit 1; }
+# Whatever happens: the program, the update server, the example keys and the prefix's server go.
+finish() {
+  kill "$pid" 2>/dev/null || true
+  [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true
+  [ -z "${served:-}" ] || rm -rf "$served"
+  case $which in
+    browser | recover) "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Beispiel Software' /f >/dev/null 2>&1 || true ;;
+  esac
+  # The example jobs and settings go too, so that no later start of the prefix meets them.
+  [ "$which" = demo ] || "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Kestrava\Tessarel' /f >/dev/null 2>&1 || true
+  "$env" stop "$build"
+}
+trap finish EXIT
+
+# Waits up to SECONDS for a shown window narrower than BELOW pixels (0: any) and prints its geometry.
+wait_window() {
+  local g=""
+  for _ in $(seq 1 $(($1 * 2))); do
+    g=$(window_geometry "$2")
+    [ -n "$g" ] && break
+    sleep 0.5
+  done
+  echo "$g"
+}
+shot() { sleep "${2:-1.5}"; DISPLAY=$display import -window root -crop "$geometry" +repage "${out%.png}-$1.png"; echo "saved ${out%.png}-$1.png"; }
+post() { "$env" exec "$build" "$build/tests/post_command.exe" "$@"; }
+
+geometry=$(wait_window 90 0) # slow on a busy machine
+[ -n "$geometry" ] || { echo "no main window appeared" >&2; exit 1; }
 if [ -n "$command" ]; then
   main_width=${geometry%%x*}
   # shellcheck disable=SC2086 # the wizard's command names the job panel as well
-  "$env" exec "$build" "$build/tests/post_command.exe" TFormMain $command
-  geometry=""
-  for _ in $(seq 1 20); do
-    sleep 0.5
-    geometry=$(window_geometry "$main_width")
-    [ -n "$geometry" ] && break
-  done
-  [ -n "$geometry" ] || { echo "no $which window appeared" >&2; kill "$pid"; "$env" stop "$build"; exit 1; }
+  post TFormMain $command
+  geometry=$(wait_window 30 "$main_width")
+  [ -n "$geometry" ] || { echo "no $which window appeared" >&2; exit 1; }
 fi
-if [ "$which" = wizard ]; then
-  # The pages one after the other: Easy mode, Advanced mode ("Advanced Mode" clicked), schedule, finish.
-  shot() { sleep 1.5; DISPLAY=$display import -window root -crop "$geometry" +repage "${out%.png}-$1.png"; echo "saved ${out%.png}-$1.png"; }
-  wizard() { "$env" exec "$build" "$build/tests/post_command.exe" TFormWizard "$1"; }
-  shot easy
-  wizard 102 # TFormWizard::kLabelEasyChangeMode
-  shot keys
-  wizard 101 # TFormWizard::kButtonNext
-  shot schedule
-  wizard 101
-  shot finish
-  kill "$pid" 2>/dev/null || true
-  "$env" stop "$build"
-  exit 0
-fi
-sleep 2 # let it paint
+case $which in
+  wizard)
+    # The pages one after the other: Easy mode, Advanced mode ("Advanced Mode" clicked), the key
+    # picker over it, then schedule and finish.
+    shot easy
+    post TFormWizard 102 # TFormWizard::kLabelEasyChangeMode
+    shot keys
+    wizard_geometry=$geometry
+    post TFormWizard 105 # TFormWizard::kFlatButtonKeysAdd: the key picker, modal
+    geometry=$(wait_window 30 "${wizard_geometry%%x*}")
+    [ -n "$geometry" ] || { echo "no key picker appeared" >&2; exit 1; }
+    shot picker
+    post TFormKeys 2 # IDCANCEL: closed without a choice
+    geometry=$wizard_geometry
+    post TFormWizard 101 # TFormWizard::kButtonNext
+    shot schedule
+    post TFormWizard 101
+    shot finish
+    exit 0
+    ;;
+  recover)
+    # The missed-run dialog, then "OK" with "Backup jetzt nachholen": the run asks first; "OK"
+    # with "Backup durchführen" starts it. The three windows share their size and place.
+    shot recover
+    post TFormRecover 1 # TFormRecover::kButtonOK
+    shot confirm
+    post TFormProgress 1 # TFormProgress::kButtonCancel, captioned "OK" on the question page
+    shot progress 0.8
+    exit 0
+    ;;
+  update) sleep 4 ;; # the answer of the local server
+  *) sleep 2 ;;      # let it paint
+esac
 DISPLAY=$display import -window root -crop "$geometry" +repage "$out"
-kill "$pid" 2>/dev/null || true
-[ "$which" = browser ] && "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Beispiel Software' /f >/dev/null 2>&1
-"$env" stop "$build"
 echo "saved $out ($geometry)"

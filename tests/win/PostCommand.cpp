@@ -1,6 +1,8 @@
 // post_command CLASS ID [CHILD]: posts WM_COMMAND ID to the top-level window of the window class
 // CLASS, or to its child window of the id CHILD, as a menu choice or a button would
-// (tools/screenshot.sh opens the about window and the job wizard of the running program so).
+// (tools/screenshot.sh opens the program's windows so).
+// post_command CLASS timer ID: posts WM_TIMER ID instead, as if that timer had fired (the
+// scheduler's tick without waiting a minute for it).
 // Exit status 1 when there is no such window.
 #include <windows.h>
 
@@ -10,7 +12,12 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc != 3 && argc != 4) return 2;
     HWND window = ::FindWindowW(argv[1], nullptr);
-    if (window && argc == 4) window = ::GetDlgItem(window, static_cast<int>(std::wcstoul(argv[3], nullptr, 10)));
+    if (!window) return 1;
+    if (argc == 4 && std::wcscmp(argv[2], L"timer") == 0) {
+        const auto timer = static_cast<WPARAM>(std::wcstoul(argv[3], nullptr, 10));
+        return ::PostMessageW(window, WM_TIMER, timer, 0) ? 0 : 1;
+    }
+    if (argc == 4) window = ::GetDlgItem(window, static_cast<int>(std::wcstoul(argv[3], nullptr, 10)));
     if (!window) return 1;
     const auto id = static_cast<WPARAM>(std::wcstoul(argv[2], nullptr, 10));
     return ::PostMessageW(window, WM_COMMAND, id, 0) ? 0 : 1;

@@ -56,9 +56,8 @@ std::wstring ProgramUnderTest::ExePath() { return ProgramFolder() + TK_HIVEKEEP_
 
 void ProgramUnderTest::ResetProgramKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
 
-std::size_t ProgramUnderTest::Start(bool waitForStartup)
+std::size_t ProgramUnderTest::Start(bool waitForStartup, const std::wstring& exe)
 {
-    const std::wstring exe = ExePath();
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);

@@ -21,7 +21,9 @@ public:
 
     // Starts a copy; returns its index. With waitForStartup, waits until the main window exists
     // and has written its handle into the registry.
-    std::size_t Start(bool waitForStartup = true);
+    std::size_t Start(bool waitForStartup = true) { return Start(waitForStartup, ExePath()); }
+    // The same with a copy of the program elsewhere (a program folder of the test's own).
+    std::size_t Start(bool waitForStartup, const std::wstring& exe);
     HANDLE Process(std::size_t i) const { return processes_.at(i).get(); }
     DWORD ProcessId(std::size_t i) const { return ids_.at(i); }
     // The main window of copy i (null while none exists).

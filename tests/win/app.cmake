@@ -5,7 +5,8 @@ if(TARGET hivekeep)
   add_library(version2006 SHARED win/version2006.cpp win/version2006.rc)
   set_target_properties(version2006 PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
-  add_executable(app_tests win/AppTest.cpp win/ShellTest.cpp win/ProgramUnderTest.cpp win/JobListTest.cpp)
+  add_executable(app_tests win/AppTest.cpp win/ShellTest.cpp win/ProgramUnderTest.cpp win/JobListTest.cpp
+                         win/HelpKeyTest.cpp)
   # The test program lies in tests/, the main program in src/ of the same build tree.
   target_compile_definitions(app_tests PRIVATE TK_HIVEKEEP_REL=L"..\\\\src\\\\hivekeep.exe")
   target_link_libraries(app_tests PRIVATE tessarel_all)
