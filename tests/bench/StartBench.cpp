@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 // it took, or -1 after 30 s. The process is ended afterwards (by its handle, which we own).
 double TimeStart(const std::wstring& program, const std::function<bool()>& ready)
 {
-    STARTUPINFOW si{sizeof(si)};
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     std::wstring command = L"\"" + program + L"\"";
     const auto start = Clock::now();

@@ -175,7 +175,8 @@ UniqueKernelHandle StartProgram(const std::wstring& arguments)
 {
     const std::wstring exe = ProgramUnderTest::ExePath();
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    STARTUPINFOW si{sizeof(si)};
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         throw std::runtime_error("cannot start the main program");
@@ -204,7 +205,8 @@ std::vector<DWORD> EditorsOf(DWORD parent)
 {
     std::vector<DWORD> ids;
     UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{sizeof(entry)};
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry))
         if (entry.th32ParentProcessID == parent && ::lstrcmpiW(entry.szExeFile, L"regedit.exe") == 0)
             ids.push_back(entry.th32ProcessID);
@@ -454,7 +456,7 @@ struct Tally {
     const char* kind;
     double lengthMs;
     unsigned old = 0, neu = 0, torn = 0;
-    std::string instants;
+    std::string instants{};
 
     // `isOld`/`isNew`: the outcome matches the old or the new state; neither is a torn one.
     void Record(unsigned index, double delayMs, bool isOld, bool isNew, const std::string& detail = {})

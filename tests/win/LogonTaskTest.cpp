@@ -446,7 +446,8 @@ ULONGLONG CreationTime(HANDLE process)
 void RunTool(const std::wstring& exe, const std::wstring& arguments)
 {
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
         throw std::runtime_error("cannot start logontask.exe");

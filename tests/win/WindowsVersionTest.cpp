@@ -21,7 +21,8 @@ std::string RunProbe()
     const std::wstring exe = ProgramFolder() + L"windows_version_probe.exe";
     const std::wstring out = ProgramFolder() + L"windows_version_probe.txt";
     std::wstring commandLine = L"\"" + exe + L"\" \"" + out + L"\"";
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
         throw std::runtime_error("cannot start the probe");
