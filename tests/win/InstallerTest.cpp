@@ -206,7 +206,6 @@ TEST_F(Installation, UninstallDeletesTheLogonTaskAndKeepsTheUsersJobsAndBackups)
     WriteJob(L"Demo", {backup, {L"HKEY_CURRENT_USER\\Software\\Demo"}});
     SetProgramDword(L"", L"StartWithWindows", 1);
     StandInTaskTool schtasks;
-    schtasks.Clear();
 
     ASSERT_TRUE(Uninstall());
     // logontask.exe does not wait for the tool it starts.

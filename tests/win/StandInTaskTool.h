@@ -23,7 +23,8 @@ inline std::wstring SystemFolder()
 }
 
 // Puts the stand-in where the tool looks for schtasks.exe and the prefix's own one aside, and
-// back afterwards (also after a crashed run: the one aside is never overwritten).
+// back afterwards (also after a crashed run: the one aside is never overwritten). Its record
+// starts empty and is removed afterwards: test programs beside each other share it.
 class StandInTaskTool {
 public:
     StandInTaskTool() : tool_(SystemFolder() + L"schtasks.exe"), aside_(SystemFolder() + L"schtasks-prefix.exe")
@@ -32,6 +33,7 @@ public:
             throw std::runtime_error("cannot put schtasks.exe aside");
         if (!::CopyFileW((ProgramFolder() + L"schtasks_standin.exe").c_str(), tool_.c_str(), FALSE))
             throw std::runtime_error("cannot place the stand-in");
+        Clear();
         ::SetEnvironmentVariableW(L"TESSAREL_SCHTASKS_LOG", log_.c_str());
         // Wine would run its own schtasks for a program of that name in the system folder: the
         // processes started from now on load the file instead.
@@ -41,6 +43,7 @@ public:
     {
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kOverrides, L"schtasks.exe");
         ::SetEnvironmentVariableW(L"TESSAREL_SCHTASKS_LOG", nullptr);
+        Clear();
         ::MoveFileExW(aside_.c_str(), tool_.c_str(), MOVEFILE_REPLACE_EXISTING);
     }
     StandInTaskTool(const StandInTaskTool&) = delete;
