@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ googletest python3 file binutils
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
           wine wine64 libgnutls30 fonts-wine xvfb xauth imagemagick x11-utils
-          clang libclang-rt-14-dev openssl osslsigncode valgrind
+          clang libclang-rt-14-dev openssl osslsigncode valgrind nsis
           pandoc weasyprint poppler-utils fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do

@@ -12,7 +12,8 @@
 # unsigned, signed by each publisher, signed and then changed, and a file of 2200 bytes; starts
 # tools/update-server.py on 127.0.0.1 and tells the program where everything is
 # (TESSAREL_UPDATE_RUN, TESSAREL_UPDATE_HTTP, TESSAREL_UPDATE_HTTPS, TESSAREL_UPDATE_HTTPS_STRANGER:
-# the server whose root nobody trusts). When the program has ended the server is ended by its
+# the server whose root nobody trusts). The installers that TESSAREL_UPDATE_SIGN names are signed by
+# the publisher into the run's files/ as well. When the program has ended the server is ended by its
 # process id; the folder is removed unless the program failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -97,6 +98,13 @@ cp "$STANDIN" files/unsigned.exe
 for signer in publisher other; do
   osslsigncode sign -certs "$keys/$signer.chain.pem" -key "$keys/$signer.key" -h sha256 -in files/unsigned.exe \
     -out "files/$signer.exe" >/dev/null
+done
+# Further installers named in TESSAREL_UPDATE_SIGN (Unix paths separated by ":"), signed by the
+# publisher into files/ under their own names: the installer tests update to the real installer.
+IFS=: read -r -a extra_installers <<<"${TESSAREL_UPDATE_SIGN:-}"
+for installer in "${extra_installers[@]}"; do
+  osslsigncode sign -certs "$keys/publisher.chain.pem" -key "$keys/publisher.key" -h sha256 -in "$installer" \
+    -out "files/$(basename "$installer")" >/dev/null
 done
 "$py" - <<'FILES'
 data = bytearray(open("files/publisher.exe", "rb").read())
