@@ -20,7 +20,7 @@ struct Start {
     std::wstring program, parameter;
     WORD show = 0;
     bool mainEnabled = true, isBackup = false, trayAnimating = false, timerBackup = true, progressVisible = false;
-    std::wstring progressLabel, progressButton;
+    std::wstring progressLabel{}, progressButton{};
 };
 
 const std::wstring kNotMade = L"Der Registry-Export konnte nicht erfolgreich erstellt werden!";

@@ -36,7 +36,7 @@ struct Start {
     WORD show = 0;
     bool isBackup = false, trayAnimating = false, marquee = false, mainEnabled = true, progressVisible = false,
          progressPage = false, timerBackup = false;
-    std::wstring label;
+    std::wstring label{};
 };
 
 class BackupRun : public ::testing::Test {
