@@ -245,80 +245,88 @@ struct WindowQuery {
     HWND found = nullptr;
 };
 
+BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam)
+{
+    auto* q = reinterpret_cast<WindowQuery*>(lParam);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    wchar_t cls[64] = {};
+    wchar_t title[256] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    ::GetWindowTextW(hwnd, title, 256);
+    if (owner == q->pid && ::IsWindowVisible(hwnd) && q->cls == cls && (q->title.empty() || q->title == title)) {
+        q->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND TopWindow(DWORD pid, const std::wstring& cls, const std::wstring& title = {})
 {
     WindowQuery query{pid, cls, title};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            auto* q = reinterpret_cast<WindowQuery*>(lParam);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(hwnd, &owner);
-            wchar_t cls[64] = {};
-            wchar_t title[256] = {};
-            ::GetClassNameW(hwnd, cls, 64);
-            ::GetWindowTextW(hwnd, title, 256);
-            if (owner == q->pid && ::IsWindowVisible(hwnd) && q->cls == cls && (q->title.empty() || q->title == title)) {
-                q->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&query));
+    ::EnumWindows(&FindTopWindow, reinterpret_cast<LPARAM>(&query));
     return query.found;
+}
+
+struct DescendantQuery {
+    std::wstring cls;
+    int id;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindDescendant(HWND hwnd, LPARAM lParam)
+{
+    auto* q = reinterpret_cast<DescendantQuery*>(lParam);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    if ((q->cls.empty() || ::lstrcmpiW(q->cls.c_str(), cls) == 0) && (q->id == 0 || ::GetDlgCtrlID(hwnd) == q->id)) {
+        q->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // A descendant of `root` of the class `cls` (any class when empty) and, when not 0, the id `id`.
 HWND Descendant(HWND root, const std::wstring& cls, int id = 0)
 {
-    struct Query {
-        std::wstring cls;
-        int id;
-        HWND found = nullptr;
-    } query{cls, id};
-    ::EnumChildWindows(
-        root,
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            auto* q = reinterpret_cast<Query*>(lParam);
-            wchar_t cls[64] = {};
-            ::GetClassNameW(hwnd, cls, 64);
-            if ((q->cls.empty() || ::lstrcmpiW(q->cls.c_str(), cls) == 0) && (q->id == 0 || ::GetDlgCtrlID(hwnd) == q->id)) {
-                q->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&query));
+    DescendantQuery query{cls, id};
+    ::EnumChildWindows(root, &FindDescendant, reinterpret_cast<LPARAM>(&query));
     return query.found;
+}
+
+struct DescribeQuery {
+    DWORD pid;
+    std::wstring text;
+};
+
+BOOL CALLBACK DescribeWindow(HWND w, LPARAM l)
+{
+    wchar_t cls[64] = {};
+    wchar_t text[512] = {};
+    ::GetClassNameW(w, cls, 64);
+    ::GetWindowTextW(w, text, 512);
+    if (*text) *reinterpret_cast<std::wstring*>(l) += std::wstring(L" [") + cls + L": " + text + L"]";
+    return TRUE;
+}
+
+BOOL CALLBACK DescribeProcessWindow(HWND hwnd, LPARAM lParam)
+{
+    auto* q = reinterpret_cast<DescribeQuery*>(lParam);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    if (owner != q->pid || !::IsWindowVisible(hwnd)) return TRUE;
+    DescribeWindow(hwnd, reinterpret_cast<LPARAM>(&q->text));
+    ::EnumChildWindows(hwnd, &DescribeWindow, reinterpret_cast<LPARAM>(&q->text));
+    q->text += L"\n";
+    return TRUE;
 }
 
 // The visible windows of a process with their texts and those of their children: what a failing
 // step left on the screen (a message box, say).
 std::string DescribeWindows(DWORD pid)
 {
-    struct Query {
-        DWORD pid;
-        std::wstring text;
-    } query{pid, {}};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            auto* q = reinterpret_cast<Query*>(lParam);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(hwnd, &owner);
-            if (owner != q->pid || !::IsWindowVisible(hwnd)) return TRUE;
-            const auto describe = [](HWND w, LPARAM l) -> BOOL {
-                wchar_t cls[64] = {};
-                wchar_t text[512] = {};
-                ::GetClassNameW(w, cls, 64);
-                ::GetWindowTextW(w, text, 512);
-                if (*text) *reinterpret_cast<std::wstring*>(l) += std::wstring(L" [") + cls + L": " + text + L"]";
-                return TRUE;
-            };
-            describe(hwnd, reinterpret_cast<LPARAM>(&q->text));
-            ::EnumChildWindows(hwnd, describe, reinterpret_cast<LPARAM>(&q->text));
-            q->text += L"\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&query));
+    DescribeQuery query{pid, {}};
+    ::EnumWindows(&DescribeProcessWindow, reinterpret_cast<LPARAM>(&query));
     std::string narrow;
     for (wchar_t c : query.text) narrow += c < 128 ? static_cast<char>(c) : '?';
     return narrow;

@@ -245,7 +245,8 @@ TEST_F(Installation, UpdateWindowInstallsTheNewVersionOverTheRunningProgram)
 
     const std::wstring program = Dir() + L"\\hivekeep.exe";
     std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                  &startup, &info));
