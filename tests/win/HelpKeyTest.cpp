@@ -63,31 +63,8 @@ private:
     std::wstring previous_; // the class .pdf files had before, if any
 };
 
-struct ShownQuery {
-    DWORD pid;
-    const wchar_t* cls;
-    HWND found;
-};
-
-BOOL CALLBACK FindShownWindow(HWND hwnd, LPARAM lParam)
-{
-    auto* f = reinterpret_cast<ShownQuery*>(lParam);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(hwnd, &owner);
-    wchar_t name[64] = {};
-    ::GetClassNameW(hwnd, name, 64);
-    if (owner != f->pid || std::wstring(name) != f->cls || !::IsWindowVisible(hwnd)) return TRUE;
-    f->found = hwnd;
-    return FALSE;
-}
-
 // The shown top-level window of that class in that process.
-HWND ShownWindow(DWORD pid, const wchar_t* cls)
-{
-    ShownQuery find{pid, cls, nullptr};
-    ::EnumWindows(&FindShownWindow, reinterpret_cast<LPARAM>(&find));
-    return find.found;
-}
+HWND ShownWindow(DWORD pid, const wchar_t* cls) { return TopWindowOf(pid, cls, true); }
 
 std::size_t LineCount(const std::wstring& log)
 {

@@ -11,23 +11,32 @@ std::wstring KeyPath(const std::wstring& sub) { return sub.empty() ? kKey : std:
 
 struct FindData {
     DWORD pid;
+    const wchar_t* cls;
+    bool shownOnly;
     HWND found;
 };
 
-BOOL CALLBACK FindMain(HWND hwnd, LPARAM lParam)
+BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam)
 {
     auto* data = reinterpret_cast<FindData*>(lParam);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(hwnd, &pid);
     wchar_t cls[64] = {};
     ::GetClassNameW(hwnd, cls, 64);
-    if (pid == data->pid && std::wstring(cls) == L"TFormMain") {
+    if (pid == data->pid && std::wstring(cls) == data->cls && (!data->shownOnly || ::IsWindowVisible(hwnd))) {
         data->found = hwnd;
         return FALSE;
     }
     return TRUE;
 }
 } // namespace
+
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, bool shownOnly)
+{
+    FindData data{pid, cls, shownOnly, nullptr};
+    ::EnumWindows(&FindTopWindow, reinterpret_cast<LPARAM>(&data));
+    return data.found;
+}
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms)
 {
@@ -83,9 +92,7 @@ std::size_t ProgramUnderTest::Start(bool waitForStartup, const std::wstring& exe
 
 HWND ProgramUnderTest::MainWindow(std::size_t i) const
 {
-    FindData data{ids_.at(i), nullptr};
-    ::EnumWindows(&FindMain, reinterpret_cast<LPARAM>(&data));
-    return data.found;
+    return TopWindowOf(ids_.at(i), L"TFormMain");
 }
 
 bool ProgramUnderTest::WaitForExit(std::size_t i, DWORD ms) const

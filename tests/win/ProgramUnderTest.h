@@ -36,6 +36,8 @@ private:
 };
 
 // Polls `condition` every 50 ms until it holds or `ms` have passed.
+// The top-level window of class `cls` of process `pid` (only a shown one when `shownOnly`), or null.
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, bool shownOnly = false);
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 
 // Registry helpers on the program key below HKEY_CURRENT_USER.
