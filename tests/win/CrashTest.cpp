@@ -173,15 +173,7 @@ private:
 
 UniqueKernelHandle StartProgram(const std::wstring& arguments)
 {
-    const std::wstring exe = ProgramUnderTest::ExePath();
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        throw std::runtime_error("cannot start the main program");
-    ::CloseHandle(pi.hThread);
-    return UniqueKernelHandle(pi.hProcess);
+    return StartProcess(ProgramUnderTest::ExePath(), arguments).process;
 }
 
 DWORD ExitCodeOf(HANDLE process, DWORD ms)
@@ -238,34 +230,10 @@ void NextStart()
 
 // ---- Windows of the running program --------------------------------------------------------------
 
-struct WindowQuery {
-    DWORD pid;
-    std::wstring cls;
-    std::wstring title;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam)
-{
-    auto* q = reinterpret_cast<WindowQuery*>(lParam);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(hwnd, &owner);
-    wchar_t cls[64] = {};
-    wchar_t title[256] = {};
-    ::GetClassNameW(hwnd, cls, 64);
-    ::GetWindowTextW(hwnd, title, 256);
-    if (owner == q->pid && ::IsWindowVisible(hwnd) && q->cls == cls && (q->title.empty() || q->title == title)) {
-        q->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
+// A shown top-level window of the class in the process, of that caption when one is given.
 HWND TopWindow(DWORD pid, const std::wstring& cls, const std::wstring& title = {})
 {
-    WindowQuery query{pid, cls, title};
-    ::EnumWindows(&FindTopWindow, reinterpret_cast<LPARAM>(&query));
-    return query.found;
+    return TopWindowOf(pid, cls.c_str(), true, title.empty() ? nullptr : title.c_str());
 }
 
 struct DescendantQuery {

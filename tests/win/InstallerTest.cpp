@@ -111,17 +111,6 @@ bool ProcessRuns(const wchar_t* exeName)
     return false;
 }
 
-// A top-level window of the class in the process.
-HWND WindowOf(DWORD process, const wchar_t* windowClass)
-{
-    for (HWND window = ::FindWindowExW(nullptr, nullptr, windowClass, nullptr); window;
-         window = ::FindWindowExW(nullptr, window, windowClass, nullptr)) {
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        if (owner == process) return window;
-    }
-    return nullptr;
-}
 
 // A throw-away program folder (removed afterwards, with the installer's registration and its
 // Start-menu entries should a test leave them) and the program key of a fresh user.
@@ -244,20 +233,16 @@ TEST_F(Installation, UpdateWindowInstallsTheNewVersionOverTheRunningProgram)
     ::DeleteFileW(download.c_str());
 
     const std::wstring program = Dir() + L"\\hivekeep.exe";
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &info));
-    UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+    TStartedProcess started;
+    ASSERT_NO_THROW(started = StartProcess(program));
+    const UniqueKernelHandle& process = started.process;
     HWND main = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (main = WindowOf(info.dwProcessId, L"TFormMain")) != nullptr; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return (main = TopWindowOf(started.id, L"TFormMain")) != nullptr; }, 30000));
     ::PostMessageW(main, WM_COMMAND, TFormMain::kMenuAktualisierung, 0);
     HWND button = nullptr;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            HWND update = WindowOf(info.dwProcessId, L"TFormUpdate");
+            HWND update = TopWindowOf(started.id, L"TFormUpdate");
             button = update ? ::GetDlgItem(update, TFormUpdate::kButtonDownload) : nullptr;
             return button && ::IsWindowVisible(button);
         },

@@ -389,13 +389,8 @@ ULONGLONG CreationTime(HANDLE process)
 // are not waited for by the tool).
 void RunTool(const std::wstring& exe, const std::wstring& arguments)
 {
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        throw std::runtime_error("cannot start logontask.exe");
-    UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+    const TStartedProcess tool = StartProcess(exe, arguments);
+    const UniqueKernelHandle& process = tool.process;
     if (::WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) {
         ::TerminateProcess(process.get(), 1);
         throw std::runtime_error("logontask.exe did not end");
@@ -405,7 +400,7 @@ void RunTool(const std::wstring& exe, const std::wstring& arguments)
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ParentProcessID != info.dwProcessId) continue;
+        if (entry.th32ParentProcessID != tool.id) continue;
         UniqueKernelHandle child(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         if (child && CreationTime(child.get()) >= created) ::WaitForSingleObject(child.get(), 30000);
     }

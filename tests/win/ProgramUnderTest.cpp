@@ -2,6 +2,7 @@
 
 #include "win/Paths.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -13,6 +14,7 @@ struct FindData {
     DWORD pid;
     const wchar_t* cls;
     bool shownOnly;
+    const wchar_t* title;
     HWND found;
 };
 
@@ -23,7 +25,10 @@ BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam)
     ::GetWindowThreadProcessId(hwnd, &pid);
     wchar_t cls[64] = {};
     ::GetClassNameW(hwnd, cls, 64);
-    if (pid == data->pid && std::wstring(cls) == data->cls && (!data->shownOnly || ::IsWindowVisible(hwnd))) {
+    wchar_t title[256] = {};
+    if (data->title) ::GetWindowTextW(hwnd, title, 256);
+    if (pid == data->pid && std::wstring(cls) == data->cls && (!data->shownOnly || ::IsWindowVisible(hwnd)) &&
+        (!data->title || std::wstring(title) == data->title)) {
         data->found = hwnd;
         return FALSE;
     }
@@ -31,9 +36,22 @@ BOOL CALLBACK FindTopWindow(HWND hwnd, LPARAM lParam)
 }
 } // namespace
 
-HWND TopWindowOf(DWORD pid, const wchar_t* cls, bool shownOnly)
+TStartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments)
 {
-    FindData data{pid, cls, shownOnly, nullptr};
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        throw std::runtime_error("cannot start " + std::filesystem::path(exe).filename().string());
+    ::CloseHandle(pi.hThread);
+    return {UniqueKernelHandle(pi.hProcess), pi.dwProcessId};
+}
+
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, bool shownOnly, const wchar_t* title)
+{
+    FindData data{pid, cls, shownOnly, title, nullptr};
     ::EnumWindows(&FindTopWindow, reinterpret_cast<LPARAM>(&data));
     return data.found;
 }
@@ -67,15 +85,9 @@ void ProgramUnderTest::ResetProgramKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, k
 
 std::size_t ProgramUnderTest::Start(bool waitForStartup, const std::wstring& exe)
 {
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        throw std::runtime_error("cannot start the main program");
-    ::CloseHandle(pi.hThread);
-    processes_.emplace_back(pi.hProcess);
-    ids_.push_back(pi.dwProcessId);
+    TStartedProcess started = StartProcess(exe);
+    processes_.push_back(std::move(started.process));
+    ids_.push_back(started.id);
     const std::size_t i = processes_.size() - 1;
     if (waitForStartup) {
         const bool up = WaitUntil(

@@ -35,9 +35,19 @@ private:
     std::vector<DWORD> ids_;
 };
 
+// A process started by a test: its handle (owned) and its id.
+struct TStartedProcess {
+    UniqueKernelHandle process;
+    DWORD id = 0;
+};
+// Starts `exe` (quoted) with `arguments` after a blank; throws std::runtime_error when it cannot.
+TStartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments = {});
+
+// The top-level window of class `cls` of process `pid`, or null: only a shown one when `shownOnly`,
+// only one of that caption when `title` is given.
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, bool shownOnly = false, const wchar_t* title = nullptr);
+
 // Polls `condition` every 50 ms until it holds or `ms` have passed.
-// The top-level window of class `cls` of process `pid` (only a shown one when `shownOnly`), or null.
-HWND TopWindowOf(DWORD pid, const wchar_t* cls, bool shownOnly = false);
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 
 // Registry helpers on the program key below HKEY_CURRENT_USER.
