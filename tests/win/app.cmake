@@ -11,5 +11,6 @@ if(TARGET hivekeep)
   target_compile_definitions(app_tests PRIVATE TK_HIVEKEEP_REL=L"..\\\\src\\\\hivekeep.exe")
   target_link_libraries(app_tests PRIVATE tessarel_all)
   add_dependencies(app_tests hivekeep version2006)
-  tessarel_add_gtest(app_tests RESOURCE_LOCK program_key)
+  tessarel_add_gtest(app_tests FOCUS "Shell.KeyboardTabOrderAndMenuShortcuts:Browser.BrowseKeyFollowsThePath"
+                     RESOURCE_LOCK program_key)
 endif()
