@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -130,6 +131,25 @@ Bytes OldExport(const std::wstring& keyPath)
 }
 
 bool CompleteExport(const Bytes& bytes) { return CheckRegExport(std::span<const std::uint8_t>(bytes)).complete; }
+
+// What a file that is neither the old nor the new export holds: its size, whether it is complete,
+// and its first and last key lines.
+std::string DescribeExport(const Bytes& bytes)
+{
+    std::wstring text(bytes.size() / 2, L'\0');
+    if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    std::wstring first, last;
+    for (std::size_t at = text.find(L"\n["); at != std::wstring::npos; at = text.find(L"\n[", at + 1)) {
+        last = text.substr(at + 1, std::min<std::size_t>(text.find(L'\r', at + 1), text.size()) - at - 1);
+        if (first.empty()) first = last;
+    }
+    std::string narrow = "(" + std::to_string(bytes.size()) + " bytes, " + (CompleteExport(bytes) ? "complete" : "incomplete");
+    for (const std::wstring* line : {&first, &last}) {
+        narrow += ", ";
+        for (wchar_t c : line->substr(0, 160)) narrow += c < 128 ? static_cast<char>(c) : '?';
+    }
+    return narrow + ")";
+}
 
 std::vector<std::wstring> FilesIn(const std::wstring& folder)
 {
@@ -543,12 +563,30 @@ TEST_F(CrashSafety, JobRunsKilledLeaveTheOldOrTheNewBackup)
 
 // Starts the program on the browsed key, has it export into `target` through its file dialog, and
 // returns the instant the dialog's answer was given (the export starts there).
-double StartExport(ProgramUnderTest& program, const std::wstring& target)
+double StartExport(ProgramUnderTest& program, const std::wstring& target, const std::wstring& key, LRESULT values)
 {
     program.Start();
     const DWORD pid = program.ProcessId(0);
     HWND browser = Descendant(program.MainWindow(0), L"TRegistryBrowser");
     if (!browser) throw std::runtime_error("no browser");
+    // The start goes back to the last key through each key on the way, taking commands meanwhile:
+    // the export must wait for it, or it exports the key the browser passes through.
+    HWND address = Descendant(browser, L"", TRegistryBrowser::kComboAddress);
+    HWND list = Descendant(browser, L"", TRegistryBrowser::kListReg);
+    if (!address || !list) throw std::runtime_error("no address box or value list");
+    wchar_t shown[512] = {};
+    LRESULT rows = 0;
+    const bool arrived = WaitUntil(
+        [&] {
+            // GetWindowTextW does not ask a control of another process for its text.
+            ::SendMessageW(address, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(shown));
+            rows = ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+            return key == shown && rows >= values;
+        },
+        20000);
+    if (!arrived)
+        throw std::runtime_error("the browser did not reach the last key: " + std::to_string(rows) + " rows, address " +
+                                 std::string(shown, shown + std::wcslen(shown)));
     Click(browser, TRegistryBrowser::kMenuExportieren);
     HWND dialog = WaitForWindow([&] { return TopWindow(pid, L"#32770", L"Registry-Backup exportieren"); });
     if (!dialog) throw std::runtime_error("no file dialog");
@@ -573,12 +611,14 @@ TEST_F(CrashSafety, ExportsKilledLeaveTheOldOrTheNewFile)
 {
     const unsigned kills = KillsPerKind().exports;
     if (kills == 0) GTEST_SKIP();
-    FillKey(data, L"Eins", 3000);
+    constexpr int kValues = 3000;
+    FillKey(data, L"Eins", kValues);
     const std::wstring target = folder.File(L"Export.reg");
     const Bytes old = OldExport(L"HKEY_CURRENT_USER\\" + data.Path());
+    const std::wstring key = FullPath(data, L"Eins");
     const auto prepare = [&] {
         WriteBytes(target, old);
-        SetProgramText(L"", L"LastKey", FullPath(data, L"Eins"));
+        SetProgramText(L"", L"LastKey", key);
     };
 
     Bytes fresh;
@@ -586,7 +626,7 @@ TEST_F(CrashSafety, ExportsKilledLeaveTheOldOrTheNewFile)
     {
         ProgramUnderTest program;
         prepare();
-        const double start = StartExport(program, target);
+        const double start = StartExport(program, target, key, kValues);
         ASSERT_TRUE(WaitUntil([&] { return ReadBytes(target) != old; }, 30000));
         length = NowMs() - start;
         fresh = ReadBytes(target);
@@ -597,12 +637,13 @@ TEST_F(CrashSafety, ExportsKilledLeaveTheOldOrTheNewFile)
         ProgramUnderTest program;
         prepare();
         const double delay = Draw("export", length, i, kills);
-        const double start = StartExport(program, target);
+        const double start = StartExport(program, target, key, kValues);
         WaitUntilMs(start + delay);
         WaitForOrphanedEditors(Kill(program.Process(0)));
 
         const Bytes now = ReadBytes(target);
-        tally.Record(i, delay, now == old && CompleteExport(now), now == fresh && CompleteExport(now));
+        const bool isOld = now == old && CompleteExport(now), isNew = now == fresh && CompleteExport(now);
+        tally.Record(i, delay, isOld, isNew, isOld || isNew ? std::string() : DescribeExport(now));
         for (const std::wstring& file : FilesIn(folder.Path()))
             EXPECT_TRUE(file == L"Export.reg" || file == L"Export.reg.tessarel-neu") << std::string(file.begin(), file.end());
     }
@@ -611,11 +652,12 @@ TEST_F(CrashSafety, ExportsKilledLeaveTheOldOrTheNewFile)
     {
         ProgramUnderTest program;
         prepare();
-        StartExport(program, target);
+        StartExport(program, target, key, kValues);
         const bool clean = WaitUntil([&] { return ReadBytes(target) == fresh && FilesIn(folder.Path()).size() == 1; }, 60000);
         std::string files;
         for (const std::wstring& file : FilesIn(folder.Path())) files += std::string(file.begin(), file.end()) + " ";
-        EXPECT_TRUE(clean) << "files: " << files << (ReadBytes(target) == fresh ? "(new)" : "(not new)") << ", editors running: "
+        EXPECT_TRUE(clean) << "files: " << files << (ReadBytes(target) == fresh ? "(new)" : "(not new) " + DescribeExport(ReadBytes(target)))
+                           << ", new: " << DescribeExport(fresh) << ", editors running: "
                            << EditorsOf(program.ProcessId(0)).size() << "\n"
                            << DescribeWindows(program.ProcessId(0));
     }
