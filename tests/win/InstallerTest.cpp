@@ -111,7 +111,6 @@ bool ProcessRuns(const wchar_t* exeName)
     return false;
 }
 
-
 // A throw-away program folder (removed afterwards, with the installer's registration and its
 // Start-menu entries should a test leave them) and the program key of a fresh user.
 class Installation : public ::testing::Test {

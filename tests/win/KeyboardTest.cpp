@@ -167,18 +167,10 @@ TEST(Keyboard, AMainWindowActivatedAgainGivesTheFocusBackToItsControl)
     form.button.Focus();
     ASSERT_TRUE(form.button.Focused());
 
-    // Other test programs run beside this one and their windows may take the activation away in
-    // between; a round in which either window was not active as asked says nothing and is repeated.
-    const auto activate = [&](HWND window) {
-        ::SetActiveWindow(window);
-        application.ProcessMessages();
-        return ::GetActiveWindow() == window;
-    };
-    bool tried = false;
-    for (int round = 0; round < 10 && !tried; ++round) {
-        if (!activate(other.Handle())) continue;
-        tried = activate(form.Handle());
-    }
-    ASSERT_TRUE(tried) << "the two windows could not be activated in turn";
+    ::SetActiveWindow(other.Handle());
+    application.ProcessMessages();
+    ASSERT_EQ(::GetActiveWindow(), other.Handle());
+    ::SetActiveWindow(form.Handle());
+    application.ProcessMessages();
     EXPECT_TRUE(form.button.Focused());
 }
