@@ -9,8 +9,18 @@ out=$(realpath -m "${2:?output folder}")
 mkdir -p "$out"
 work=$(mktemp -d "$out/.shots.XXXXXX")
 trap 'rm -rf "$work"; "$here/wine-env.sh" stop "$build"' EXIT
-# Each picture's output is shown only when it fails.
-shot() { "$here/screenshot.sh" "$build" "$work/$1" "" "$2" >"$work/log" 2>&1 || { cat "$work/log" >&2; return 1; }; }
+# Each picture's output is shown only when it fails. A picture that fails is taken once more from
+# a fresh start of the prefix (screenshot.sh stops it each time): once, in a loaded clean build, a
+# start showed no window within the wait. Twice in a row fails the build.
+shot() {
+  local attempt
+  for attempt in 1 2; do
+    "$here/screenshot.sh" "$build" "$work/$1" "" "$2" >"$work/log" 2>&1 && return 0
+    echo "help-shots: $1 failed (attempt $attempt):" >&2
+    cat "$work/log" >&2
+  done
+  return 1
+}
 shot hauptfenster.png browser
 shot info.png about
 shot einstellungen.png config

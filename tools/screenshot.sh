@@ -95,7 +95,7 @@ pid=$!
 # "Tessarel" (hidden ones sit at +0+0). Prints the geometry of the largest shown one, or with an
 # argument the largest one narrower than that many pixels.
 window_geometry() {
-  DISPLAY=$display xwininfo -root -tree | grep '"Tessarel"' \
+  DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep '"Tessarel"' \
     | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | grep -v '+0+0$' \
     | awk -Fx -v below="${1:-0}" '{ split($2, p, "+"); if (below == 0 || $1 < below) print $1 * p[1], $0 }' \
     | sort -n | tail -n 1 | cut -d' ' -f2 || true
@@ -115,27 +115,37 @@ finish() {
 }
 trap finish EXIT
 
-# Waits up to SECONDS for a shown window narrower than BELOW pixels (0: any) and prints its geometry.
+# Waits up to SECONDS for a shown window narrower than BELOW pixels (0: any) and prints its geometry;
+# gives up early when the program has ended.
 wait_window() {
   local g=""
   for _ in $(seq 1 $(($1 * 2))); do
     g=$(window_geometry "$2")
     [ -n "$g" ] && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.5
   done
   echo "$g"
+}
+# What there is instead of the awaited window, for the log.
+describe_screen() {
+  if kill -0 "$pid" 2>/dev/null; then echo "the program is still running" >&2; else echo "the program has ended" >&2; fi
+  echo "windows on $display:" >&2
+  DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "' | sed 's/^ */  /' >&2 || true
+  echo "processes:" >&2
+  ps -eo pid,stat,etime,args | grep -E '[.]exe|wineserve[r]|Xvf[b]' | sed 's/^/  /' >&2 || true
 }
 shot() { sleep "${2:-1.5}"; DISPLAY=$display import -window root -crop "$geometry" +repage "${out%.png}-$1.png"; echo "saved ${out%.png}-$1.png"; }
 post() { "$env" exec "$build" "$build/tests/post_command.exe" "$@"; }
 
 geometry=$(wait_window 90 0) # slow on a busy machine
-[ -n "$geometry" ] || { echo "no main window appeared" >&2; exit 1; }
+[ -n "$geometry" ] || { echo "no main window appeared" >&2; describe_screen; exit 1; }
 if [ -n "$command" ]; then
   main_width=${geometry%%x*}
   # shellcheck disable=SC2086 # the wizard's command names the job panel as well
   post TFormMain $command
   geometry=$(wait_window 30 "$main_width")
-  [ -n "$geometry" ] || { echo "no $which window appeared" >&2; exit 1; }
+  [ -n "$geometry" ] || { echo "no $which window appeared" >&2; describe_screen; exit 1; }
 fi
 case $which in
   wizard)
@@ -147,7 +157,7 @@ case $which in
     wizard_geometry=$geometry
     post TFormWizard 105 # TFormWizard::kFlatButtonKeysAdd: the key picker, modal
     geometry=$(wait_window 30 "${wizard_geometry%%x*}")
-    [ -n "$geometry" ] || { echo "no key picker appeared" >&2; exit 1; }
+    [ -n "$geometry" ] || { echo "no key picker appeared" >&2; describe_screen; exit 1; }
     shot picker
     post TFormKeys 2 # IDCANCEL: closed without a choice
     geometry=$wizard_geometry
