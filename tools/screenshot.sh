@@ -127,25 +127,27 @@ wait_window() {
   done
   echo "$g"
 }
-# What there is instead of the awaited window, for the log.
-describe_screen() {
+# Fails with what there is instead of the awaited window (NAME), for the log.
+no_window() {
+  echo "no $1 appeared" >&2
   if kill -0 "$pid" 2>/dev/null; then echo "the program is still running" >&2; else echo "the program has ended" >&2; fi
   echo "windows on $display:" >&2
   DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "' | sed 's/^ */  /' >&2 || true
   echo "processes:" >&2
   ps -eo pid,stat,etime,args | grep -E '[.]exe|wineserve[r]|Xvf[b]' | sed 's/^/  /' >&2 || true
+  exit 1
 }
 shot() { sleep "${2:-1.5}"; DISPLAY=$display import -window root -crop "$geometry" +repage "${out%.png}-$1.png"; echo "saved ${out%.png}-$1.png"; }
 post() { "$env" exec "$build" "$build/tests/post_command.exe" "$@"; }
 
 geometry=$(wait_window 90 0) # slow on a busy machine
-[ -n "$geometry" ] || { echo "no main window appeared" >&2; describe_screen; exit 1; }
+[ -n "$geometry" ] || no_window "main window"
 if [ -n "$command" ]; then
   main_width=${geometry%%x*}
   # shellcheck disable=SC2086 # the wizard's command names the job panel as well
   post TFormMain $command
   geometry=$(wait_window 30 "$main_width")
-  [ -n "$geometry" ] || { echo "no $which window appeared" >&2; describe_screen; exit 1; }
+  [ -n "$geometry" ] || no_window "$which window"
 fi
 case $which in
   wizard)
@@ -157,7 +159,7 @@ case $which in
     wizard_geometry=$geometry
     post TFormWizard 105 # TFormWizard::kFlatButtonKeysAdd: the key picker, modal
     geometry=$(wait_window 30 "${wizard_geometry%%x*}")
-    [ -n "$geometry" ] || { echo "no key picker appeared" >&2; describe_screen; exit 1; }
+    [ -n "$geometry" ] || no_window "key picker"
     shot picker
     post TFormKeys 2 # IDCANCEL: closed without a choice
     geometry=$wizard_geometry
