@@ -119,7 +119,7 @@ void TLauncherApp::DoRun()
         return;
     }
 
-    const std::u16string argumentText = ArgumentText(ToU16(commandLine), system_.exeName().size());
+    const std::u16string argumentText = ArgumentText(ToU16(commandLine));
     EditorStart start;
     start.operation = L"open";
     start.fileName = kEditorPath;

@@ -2,6 +2,8 @@
 
 #include "common/Text.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::u16string_view kInvalidOption = u"Invalid option at position %d: \"%s\"";
@@ -59,11 +61,16 @@ std::u16string ExceptionReport(std::u16string_view errorText, std::size_t pointe
     return u"exception at " + std::u16string(pointerBytes * 2, u'0') + u":\r\n" + text + u"\r\n";
 }
 
-std::u16string ArgumentText(std::u16string_view commandLine, std::size_t exeNameLength)
+std::u16string ArgumentText(std::u16string_view commandLine)
 {
-    const std::size_t dropped = !commandLine.empty() && commandLine[0] == u'"' ? exeNameLength + 2 : exeNameLength;
-    if (commandLine.size() <= dropped) return {};
-    return std::u16string(commandLine.substr(dropped));
+    std::size_t end = 0;
+    if (!commandLine.empty() && commandLine[0] == u'"') {
+        const std::size_t closing = commandLine.find(u'"', 1);
+        end = closing == std::u16string_view::npos ? commandLine.size() : closing + 1;
+    } else {
+        end = std::min(commandLine.find_first_of(u" \t"), commandLine.size());
+    }
+    return std::u16string(commandLine.substr(end));
 }
 
 int EditorShowCommand(std::u16string_view argumentText)

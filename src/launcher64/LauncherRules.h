@@ -23,10 +23,11 @@ std::u16string UsageText(std::u16string_view exeName);
 // as zeros, as wide as a pointer of the running program.
 std::u16string ExceptionReport(std::u16string_view errorText, std::size_t pointerBytes = sizeof(void*));
 
-// The editor's argument text: the raw command line without the launcher's own path (of length
-// `exeNameLength`, plus its two quotes when the line begins with one). The blank after the path
-// is kept. Callers must start the launcher by its full module path for this cut to be right.
-std::u16string ArgumentText(std::u16string_view commandLine, std::size_t exeNameLength);
+// The editor's argument text: the raw command line after the launcher's own name, which ends where
+// the system ends a program's name when it splits a command line: at the next quote when the line
+// begins with one, else at the first blank or tab. So any spelling of the name (relative, short,
+// in other case) is cut off whole. The blank after the name is kept.
+std::u16string ArgumentText(std::u16string_view commandLine);
 
 // Show commands of the editor's window: an export ("/e", case-sensitive, anywhere in the text)
 // runs hidden, anything else (an import, no arguments) shown.

@@ -10,44 +10,48 @@ const std::u16string kExe = u"C:\\Program Files (x86)\\Tessarel\\hivekeep64.exe"
 
 } // namespace
 
-// The argument text is the raw command line from the blank after the launcher's path on, cut
-// only by the length of that path; the show command depends on "/e" alone.
+// The argument text is the raw command line from the blank after the launcher's own name on,
+// however the name was spelled; the show command depends on "/e" alone.
 TEST(LauncherRules, ArgumentTextAndShowCommand)
 {
     struct Case { const char* what; std::u16string commandLine; std::u16string argumentText; int show; };
     const std::u16string exportArgs = u" /e \"C:\\Temp\\a.reg\" \"HKEY_CURRENT_USER\\Software\\Test\"";
     const Case cases[] = {
         {"export, quoted path", u"\"" + kExe + u"\"" + exportArgs, exportArgs, kShowHidden},
-        {"export, unquoted path", kExe + exportArgs, exportArgs, kShowHidden},
+        {"export, unquoted path", u"C:\\Programme\\Tessarel\\hivekeep64.exe" + exportArgs, exportArgs, kShowHidden},
         {"import", u"\"" + kExe + u"\" \"C:\\Temp\\a.reg\"", u" \"C:\\Temp\\a.reg\"", kShowNormal},
-        {"import, unquoted path", kExe + u" \"C:\\b.reg\"", u" \"C:\\b.reg\"", kShowNormal},
+        {"import, unquoted path", u"C:\\Tessarel\\hivekeep64.exe \"C:\\b.reg\"", u" \"C:\\b.reg\"", kShowNormal},
+        // Any spelling of the name: the cut follows the name as written, not the module path.
+        {"relative name", u"hivekeep64.exe" + exportArgs, exportArgs, kShowHidden},
+        {"relative name, quoted", u"\"hivekeep64\"" + exportArgs, exportArgs, kShowHidden},
+        {"relative path", u"..\\Tessarel\\hivekeep64" + exportArgs, exportArgs, kShowHidden},
+        {"short name", u"C:\\PROGRA~2\\TESSAREL\\HIVEKE~1.EXE" + exportArgs, exportArgs, kShowHidden},
+        {"short name, quoted", u"\"C:\\PROGRA~2\\TESSAREL\\HIVEKE~1.EXE\"" + exportArgs, exportArgs, kShowHidden},
+        {"other case", u"\"C:\\PROGRAM FILES (X86)\\TESSAREL\\HIVEKEEP64.EXE\"" + exportArgs, exportArgs, kShowHidden},
+        {"tab after the name", u"hivekeep64.exe\t\"C:\\b.reg\"", u"\t\"C:\\b.reg\"", kShowNormal},
+        // A quoted name ends at its closing quote, whatever follows it.
+        {"quoted name, no blank after it", u"\"" + kExe + u"\"/e \"C:\\a.reg\" \"HKEY_USERS\"",
+         u"/e \"C:\\a.reg\" \"HKEY_USERS\"", kShowHidden},
         // "/e" counts anywhere, also inside a quoted name; "/E" does not.
-        {"/e in a file name", kExe + u" \"C:\\x/ey.reg\"", u" \"C:\\x/ey.reg\"", kShowHidden},
-        {"/e in a key name", kExe + u" \"C:\\a.reg\" \"HKEY_CURRENT_USER\\k/e\"",
+        {"/e in a file name", u"hivekeep64.exe \"C:\\x/ey.reg\"", u" \"C:\\x/ey.reg\"", kShowHidden},
+        {"/e in a key name", u"hivekeep64.exe \"C:\\a.reg\" \"HKEY_CURRENT_USER\\k/e\"",
          u" \"C:\\a.reg\" \"HKEY_CURRENT_USER\\k/e\"", kShowHidden},
-        {"/E", kExe + u" /E \"C:\\a.reg\" \"HKEY_USERS\"", u" /E \"C:\\a.reg\" \"HKEY_USERS\"", kShowNormal},
+        {"/E", u"hivekeep64.exe /E \"C:\\a.reg\" \"HKEY_USERS\"", u" /E \"C:\\a.reg\" \"HKEY_USERS\"", kShowNormal},
         // No arguments: the editor starts shown with nothing.
         {"no arguments, quoted", u"\"" + kExe + u"\"", u"", kShowNormal},
-        {"no arguments, unquoted", kExe, u"", kShowNormal},
-        {"only a trailing blank", kExe + u" ", u" ", kShowNormal},
+        {"no arguments, unquoted", u"hivekeep64.exe", u"", kShowNormal},
+        {"only a trailing blank", u"hivekeep64.exe ", u" ", kShowNormal},
         {"empty command line", u"", u"", kShowNormal},
-        {"opening quote, no closing one", u"\"" + kExe, u"", kShowNormal},
+        {"opening quote, no closing one", u"\"" + kExe + u" /e x", u"", kShowNormal},
+        {"a blank before the name", u" hivekeep64.exe /e", u" hivekeep64.exe /e", kShowHidden},
         // The blanks and quoting of the rest are passed on as they stand.
         {"two blanks", u"\"" + kExe + u"\"  \"C:\\a.reg\"", u"  \"C:\\a.reg\"", kShowNormal},
-        // Started by a relative path the cut lands in the wrong place: the callers must use the
-        // full path. Here the cut falls inside the key path and the export loses its "/e".
-        {"relative path", u"hivekeep64.exe /e \"C:\\Temp\\a.reg\" \"HKEY_CURRENT_USER\\Software\\Test\"",
-         u"T_USER\\Software\\Test\"", kShowNormal},
     };
     for (const auto& c : cases) {
-        const std::u16string text = ArgumentText(c.commandLine, kExe.size());
+        const std::u16string text = ArgumentText(c.commandLine);
         EXPECT_EQ(text, c.argumentText) << c.what;
         EXPECT_EQ(EditorShowCommand(text), c.show) << c.what;
     }
-
-    // A path one character shorter than the real one shifts the cut by exactly one character.
-    const std::u16string shifted = ArgumentText(kExe + u" \"C:\\a.reg\"", kExe.size() - 1);
-    EXPECT_EQ(shifted, u"e \"C:\\a.reg\"");
 }
 
 TEST(LauncherRules, OptionCheck)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -270,6 +271,40 @@ TEST_F(LauncherFixture, ExportIsCompleteWhenTheLauncherHasEnded)
         EXPECT_EQ(reg.firstLine, u"Windows Registry Editor Version 5.00");
         EXPECT_NE(reg.text.find(u"[" + ToU16(KeyPath(L"Sub")) + u"]"), std::u16string::npos); // subkeys come along
         EXPECT_NE(reg.text.find(u"\"Wert\"=\"eins\""), std::u16string::npos);
+    }
+}
+
+// Whatever spelling of its own name the launcher was started by, the editor gets the rest of the
+// line and the export is made. The relative names are started in the launcher's own folder.
+TEST_F(LauncherFixture, ExportsWhateverSpellingOfItsNameStartedIt)
+{
+    SetText(L"", L"Wert", L"eins");
+    const std::wstring full = LauncherPath();
+    const std::wstring folder = full.substr(0, full.rfind(L'\\'));
+    const std::wstring name = full.substr(folder.size() + 1);
+    std::wstring upper = full;
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(::towupper(c));
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_GT(::GetShortPathNameW(full.c_str(), shortPath, MAX_PATH), 0u);
+    ASSERT_NE(std::wstring(shortPath), full);
+    struct Case { const char* what; std::wstring spelling; };
+    const Case cases[] = {
+        {"relative", name},
+        {"relative, quoted", Quoted(name)},
+        {"relative with a folder", L".\\" + name},
+        {"other case", upper},
+        {"other case, quoted", Quoted(upper)},
+        {"short name", shortPath},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring target = File(L"spelling" + std::to_wstring(++n) + L".reg");
+        const LauncherRun run =
+            RunLauncher(c.spelling + L" /e " + Quoted(target) + L" " + Quoted(KeyPath()), folder, false);
+        EXPECT_EQ(run.exitCode, 0u);
+        ASSERT_TRUE(FileExists(target));
+        EXPECT_NE(ReadRegFile(target).text.find(u"\"Wert\"=\"eins\""), std::u16string::npos);
     }
 }
 
