@@ -3,6 +3,8 @@
 #include "registry/RegistryEx.h"
 #include "registry/RegistryRules.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 namespace {
@@ -101,9 +103,16 @@ bool TRegKeyTree::Load(HTREEITEM node, const TStep& step, const std::function<vo
 void TRegKeyTree::Reset()
 {
     ++generation_;
+    // Wine's tree control faults when the nodes it shows at the top, or the selected one, are
+    // deleted under it: first back to the top node, everything collapsed, and only then are the
+    // hidden children deleted.
+    tree_.Select(top_);
+    ::SendMessageW(tree_.Handle(), TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(top_));
+    for (HTREEITEM root : roots_) tree_.Collapse(root);
     tree_.Select(nullptr);
     for (HTREEITEM root : roots_) {
-        tree_.CollapseReset(root);
+        tree_.DeleteChildren(root);
+        tree_.CollapseReset(root); // nothing left to delete: the tree asks again at the next expansion
         tree_.SetItemData(root, kNotLoaded);
         AddPlaceholder(root);
     }

@@ -37,6 +37,20 @@ public:
 
 using Row = std::vector<std::wstring>;
 
+// Input as the user gives it, posted to the control at a place in its client area.
+void PostClick(HWND control, POINT at, bool right = false)
+{
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    ::PostMessageW(control, WM_MOUSEMOVE, 0, where);
+    ::PostMessageW(control, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, where);
+    ::PostMessageW(control, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, where);
+}
+void PostKey(HWND control, WPARAM key)
+{
+    ::PostMessageW(control, WM_KEYDOWN, key, 1);
+    ::PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+}
+
 class Browser : public ::testing::Test {
 protected:
     Browser()
@@ -69,6 +83,14 @@ protected:
         return rows;
     }
     std::wstring Address() { return browser.FlatComboBoxAddress.Text(); }
+    // A click on a button of the browser's toolbar.
+    void PostButtonClick(UINT id)
+    {
+        const TBounds b = browser.CoolBarMain.ButtonBounds(id);
+        POINT at{b.x + b.width / 2, b.y + b.height / 2};
+        ::MapWindowPoints(browser.Handle(), browser.CoolBarMain.ToolBarHandle(), &at, 1);
+        PostClick(browser.CoolBarMain.ToolBarHandle(), at);
+    }
     static std::wstring LastKey() { return ProgramText(L"", L"LastKey"); }
 
     TApplication application;
@@ -392,6 +414,82 @@ TEST_F(Browser, ReentryWhileAListingProcessesMessages)
         }
         ASSERT_FALSE(host.clock.empty());
         EXPECT_TRUE(host.clock.back()) << "the clock runs again";
+    }
+}
+
+// "Aktualisieren" clicked while the tree is scrolled down into an opened key: the tree is back at
+// its start, the program goes on, and the address box keeps its history.
+TEST_F(Browser, RefreshByClickWithAScrolledTree)
+{
+    for (int i = 0; i < 40; ++i) keys.CreateSub(L"Dutzende\\k" + std::to_wstring(100 + i) + L"\\unten");
+    {
+        UniqueHkey many;
+        ASSERT_EQ(::RegCreateKeyExW(keys.Handle(), L"Tausende", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, many.put(), nullptr), 0);
+        for (int i = 0; i < 20000; ++i) {
+            UniqueHkey k;
+            ::RegCreateKeyExW(many.get(), (L"k" + std::to_wstring(i)).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, k.put(), nullptr);
+        }
+    }
+    ::ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
+    browser.AddAddressHistory(L"HKEY_USERS");
+    browser.AddAddressHistory(Path());
+    const HWND treeWindow = tree().Handle();
+    struct Case {
+        const char* what;
+        std::function<void()> before;   // brings the tree where the user has it
+        std::function<void()> duringRead; // set: the click comes while this key is being read
+    };
+    const Case cases[] = {
+        {"a key of a few dozen subkeys selected far down",
+         [&] {
+             Node(Path(L"Dutzende\\k139"));
+             PostKey(treeWindow, VK_NEXT);
+         },
+         {}},
+        {"HKEY_CLASSES_ROOT open and one page down",
+         [&] {
+             tree().Select(browser.Tree.RootNodes()[0]);
+             PostKey(treeWindow, VK_RIGHT);
+             application.ProcessMessages();
+             PostKey(treeWindow, VK_NEXT);
+             PostKey(treeWindow, VK_NEXT);
+         },
+         {}},
+        {"while a key of 20,000 subkeys is still being read", [] {},
+         [&] {
+             HTREEITEM node = tree().FindChild(Node(Path()), L"Tausende");
+             ASSERT_TRUE(node);
+             tree().Select(node);
+             PostKey(treeWindow, VK_RIGHT);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        application.ProcessMessages();
+        if (c.duringRead) {
+            int steps = 0;
+            browser.Seams.processMessages = [&] {
+                if (++steps == 5) {
+                    PostButtonClick(TRegistryBrowser::kSpeedButtonRegRefresh);
+                }
+                application.ProcessMessages();
+            };
+            c.duringRead();
+            application.ProcessMessages();
+            browser.Seams.processMessages = nullptr;
+            EXPECT_GE(steps, 5);
+        } else {
+            PostButtonClick(TRegistryBrowser::kSpeedButtonRegRefresh);
+        }
+        application.ProcessMessages();
+        ::UpdateWindow(treeWindow);
+        EXPECT_EQ(tree().Count(), 11);
+        for (HTREEITEM root : browser.Tree.RootNodes()) EXPECT_FALSE(tree().Expanded(root));
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_EQ(browser.AddressHistory(), (std::vector<std::wstring>{L"HKEY_USERS", Path()}));
+        // The tree is used again as before.
+        EXPECT_EQ(browser.Tree.KeyPath(Node(Path(L"Dutzende\\k120"))), Path(L"Dutzende\\k120"));
     }
 }
 
