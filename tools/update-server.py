@@ -9,6 +9,9 @@ the test root's revocation list ROOT/ca.crl at /ca.crl (anything else, or a miss
   nolength  without a length, the connection closed at its end
   cut       announcing its length, but sending only its first half
   slow      announcing 2345 KB and trickling 1 KB every 20 ms until the client goes
+  hang      not answering at all: the request is read, and the connection stays silent for two
+            minutes before it is closed
+ROOT/update.mode "hang" does the same to /update.ini.
 Every request but those of the revocation list is appended to LOG before it is answered: its
 request line, its headers, an empty line. LOG + ".ready" is made once both ports listen. The server
 ends itself after
@@ -26,6 +29,7 @@ root, log_path, http_port, https_port, stranger_port, cert, key, stranger_cert, 
 lifetime = float(sys.argv[10]) if len(sys.argv) > 10 else 600.0
 log_lock = threading.Lock()
 SLOW_LIMIT_SECONDS = 30
+HANG_SECONDS = 120
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -57,11 +61,14 @@ class Handler(BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             body = f.read()
         mode = "whole"
-        if self.path.startswith("/download/") and os.path.isfile(os.path.join(root, "download.mode")):
-            with open(os.path.join(root, "download.mode")) as f:
-                mode = f.read().strip()
+        mode_file = {"/update.ini": "update.mode", "/download/hivekeepVV.exe": "download.mode"}.get(self.path)
+        if mode_file and os.path.isfile(os.path.join(root, mode_file)):
+            with open(os.path.join(root, mode_file)) as f:
+                mode = f.read().strip() or "whole"
         try:
-            if mode == "nolength":
+            if mode == "hang":
+                time.sleep(HANG_SECONDS)
+            elif mode == "nolength":
                 self.send_body(body, None)
             elif mode == "cut":
                 self.send_body(body[: len(body) // 2], len(body))

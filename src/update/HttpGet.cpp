@@ -8,6 +8,10 @@
 
 #include <wininet.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -19,12 +23,17 @@ struct InternetTraits {
 };
 using UniqueInternet = UniqueHandle<InternetTraits>;
 
+using Clock = std::chrono::steady_clock;
+
 constexpr DWORD kBlockBytes = 1024;
 // An "update.ini" is a few lines: a larger answer is no version file.
 constexpr std::size_t kMaxTextBytes = 1 << 20;
-// A server that stops sending ends the request after this long (it then counts as failed).
+// WinINet's own limit for making the connection; the request's time-out when that is shorter.
 constexpr DWORD kConnectTimeoutMs = 15000;
-constexpr DWORD kReceiveTimeoutMs = 30000;
+// After Abort the worker stops between two blocks; one that does not within this long is stuck.
+constexpr auto kAbortGrace = std::chrono::milliseconds(2000);
+
+Clock::rep Ticks() { return Clock::now().time_since_epoch().count(); }
 
 std::wstring Failure(const wchar_t* what, DWORD code)
 {
@@ -53,14 +62,25 @@ struct THttpGet::TRequest {
     std::wstring url;
     std::wstring target;
     bool toFile = false;
+    DWORD timeoutMs = kHttpTimeoutMs;
     TUiPoster poster;
     std::weak_ptr<THttpGet*> owner;
 
-    std::atomic<bool> aborted{false};
+    std::atomic<bool> aborted{false}; // set under the mutex, so that the watch wakes for it
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<bool> progressPending{false};
-    std::atomic<bool> workerDone{false};
+    // When the worker last got something from the server; a file's time-out counts from there.
+    std::atomic<Clock::rep> lastActivity{Ticks()};
     bool handled = false; // the last event has been handled (UI thread only)
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool workerDone = false; // the worker's findings below are complete
+    bool closing = false;    // the component is going: the watch ends without an event
+    // The watch gave up on the worker: the request failed for this reason, and the worker's
+    // findings are never read (it may still be writing them).
+    bool givenUp = false;
+    std::wstring givenUpReason;
 
     // What the worker found.
     bool ok = false;
@@ -73,15 +93,17 @@ THttpGet::THttpGet(TUiPoster poster) : poster_(std::move(poster)) {}
 
 THttpGet::~THttpGet()
 {
-    if (request_) request_->aborted = true;
-    // A worker that waits for a silent server would hold the end of the program up to its time-out:
-    // it keeps only its own request and drops its events once this object has gone.
-    if (worker_.joinable()) {
-        if (request_ && request_->workerDone)
-            worker_.join();
-        else
-            worker_.detach();
+    // A worker that waits for a silent server is not waited for: it keeps only its own request,
+    // and nothing it finds reaches this object.
+    if (request_) {
+        {
+            std::lock_guard<std::mutex> lock(request_->mutex);
+            request_->aborted = true;
+            request_->closing = true;
+        }
+        request_->changed.notify_all();
     }
+    JoinWatch();
 }
 
 bool THttpGet::GetString(const std::wstring& url) { return Start(url, {}, false); }
@@ -96,34 +118,44 @@ bool THttpGet::GetFile(const std::wstring& url, const std::wstring& target)
 
 void THttpGet::Abort()
 {
-    if (request_ && busy_) request_->aborted = true;
+    if (!request_ || !busy_) return;
+    {
+        std::lock_guard<std::mutex> lock(request_->mutex);
+        request_->aborted = true;
+    }
+    request_->changed.notify_all();
 }
 
 bool THttpGet::Aborted() const noexcept { return busy_ && request_ && request_->aborted; }
 
-void THttpGet::JoinWorker()
+void THttpGet::JoinWatch()
 {
-    if (worker_.joinable()) worker_.join();
+    if (watch_.joinable()) watch_.join();
 }
 
 bool THttpGet::Start(const std::wstring& url, const std::wstring& target, bool toFile)
 {
     if (busy_) return false;
-    JoinWorker(); // the last request's worker has posted its last event: it is ending
+    JoinWatch(); // the last request's watch has posted its last event: it is ending
     auto request = std::make_shared<TRequest>();
     request->url = url;
     request->target = target;
     request->toFile = toFile;
+    request->timeoutMs = timeoutMs_;
     request->poster = poster_;
     request->owner = self_;
-    request_ = request;
-    busy_ = true;
+    std::thread(&THttpGet::Work, request).detach();
     try {
-        worker_ = std::thread(&THttpGet::Work, request);
+        watch_ = std::thread(&THttpGet::Watch, request);
     } catch (...) {
-        busy_ = false;
+        {
+            std::lock_guard<std::mutex> lock(request->mutex);
+            request->aborted = true;
+        }
         throw;
     }
+    request_ = request;
+    busy_ = true;
     return true;
 }
 
@@ -137,7 +169,9 @@ void THttpGet::Finished()
         TRequest& request;
         ~Handled() { request.handled = true; }
     } handled{*request};
-    if (request->ok) {
+    if (request->givenUp) {
+        if (OnError) OnError(request->givenUpReason);
+    } else if (request->ok) {
         if (!request->toFile) {
             if (OnDoneString) OnDoneString(request->text);
         } else if (OnDoneFile) {
@@ -161,7 +195,7 @@ void THttpGet::Work(std::shared_ptr<TRequest> request)
         request->poster.Post([request] {
             request->progressPending = false;
             auto owner = request->owner.lock();
-            if (!owner || (*owner)->request_ != request || !(*owner)->OnProgress) return;
+            if (!owner || (*owner)->request_ != request || request->handled || !(*owner)->OnProgress) return;
             (*owner)->OnProgress(request->bytesRead);
         });
     };
@@ -169,8 +203,8 @@ void THttpGet::Work(std::shared_ptr<TRequest> request)
     [&] {
         UniqueInternet session(::InternetOpenW(ToWide(kUserAgent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
         if (!session) return fail(Failure(L"Der Internetzugang ist nicht verfügbar", ::GetLastError()));
-        DWORD connectTimeout = kConnectTimeoutMs;
-        DWORD receiveTimeout = kReceiveTimeoutMs;
+        DWORD connectTimeout = std::min(kConnectTimeoutMs, r.timeoutMs);
+        DWORD receiveTimeout = r.timeoutMs;
         ::InternetSetOptionW(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof(connectTimeout));
         ::InternetSetOptionW(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
 
@@ -200,6 +234,7 @@ void THttpGet::Work(std::shared_ptr<TRequest> request)
         if (!http) return fail(Failure(L"Die Anfrage an den Update-Server ist fehlgeschlagen", ::GetLastError()));
         if (!::HttpSendRequestW(http.get(), nullptr, 0, nullptr, 0))
             return fail(Failure(L"Keine Verbindung zum Update-Server", ::GetLastError()));
+        r.lastActivity = Ticks();
         const auto status = NumberHeader(http.get(), HTTP_QUERY_STATUS_CODE);
         if (!status || *status < 200 || *status >= 300)
             return fail(L"Der Update-Server hat die Datei nicht geliefert (HTTP-Status " +
@@ -220,6 +255,7 @@ void THttpGet::Work(std::shared_ptr<TRequest> request)
             if (!::InternetReadFile(http.get(), block, kBlockBytes, &got))
                 return fail(Failure(L"Die Übertragung ist abgebrochen", ::GetLastError()));
             if (got == 0) break;
+            r.lastActivity = Ticks();
             if (r.toFile) {
                 DWORD written = 0;
                 if (!::WriteFile(file.get(), block, got, &written, nullptr) || written != got)
@@ -241,10 +277,40 @@ void THttpGet::Work(std::shared_ptr<TRequest> request)
         if (!r.ok) r.error = L"Die Datei wurde nicht vollständig übertragen.";
     }();
 
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.workerDone = true;
+    }
+    r.changed.notify_all();
+}
+
+void THttpGet::Watch(std::shared_ptr<TRequest> request)
+{
+    TRequest& r = *request;
+    {
+        std::unique_lock<std::mutex> lock(r.mutex);
+        const auto timeout = std::chrono::milliseconds(r.timeoutMs);
+        const Clock::time_point start = Clock::now();
+        std::optional<Clock::time_point> abortedAt;
+        while (!r.workerDone) {
+            if (r.closing) return;
+            const Clock::time_point now = Clock::now();
+            if (r.aborted && !abortedAt) abortedAt = now;
+            // A text must have come whole in time; a file only must keep coming.
+            Clock::time_point deadline = (r.toFile ? Clock::time_point(Clock::duration(r.lastActivity.load())) : start) + timeout;
+            if (abortedAt) deadline = std::min(deadline, *abortedAt + kAbortGrace);
+            if (now >= deadline) {
+                r.givenUp = true;
+                r.givenUpReason = abortedAt ? L"Der Download wurde abgebrochen."
+                                            : L"Der Update-Server hat nicht rechtzeitig geantwortet.";
+                break;
+            }
+            r.changed.wait_until(lock, deadline);
+        }
+    }
     request->poster.Post([request] {
         auto owner = request->owner.lock();
         if (!owner || (*owner)->request_ != request) return;
         (*owner)->Finished();
     });
-    request->workerDone = true;
 }

@@ -30,6 +30,7 @@ constexpr unsigned kBalloonMs = 30000;
 const wchar_t* const kDownloadingText = L"Datei wird heruntergeladen...";
 const wchar_t* const kNoNewerText = L"Derzeit ist keine neuere Version verfügbar!";
 const wchar_t* const kPendingText = L"Wird ermittelt...";
+const wchar_t* const kCheckFailedText = L"Die Suche nach einer neuen Version ist fehlgeschlagen.";
 } // namespace
 
 TFormUpdate::TFormUpdate() = default;
@@ -61,6 +62,9 @@ void TFormUpdate::Create(HWND owner)
     CreateLabel(LabelUpdateDownload, kEvery, ColumnBounds(205, 16));
     LabelUpdateDownload.SetText(kDownloadingText);
     StyleDownloadLabel(false);
+    // Where the progress bar stands during a download: a failed check has no download.
+    CreateLabel(LabelUpdateFailed, kEvery, ColumnBounds(205, 48), theme::TFontRole::Bold);
+    LabelUpdateFailed.SetColours(theme::kRed, theme::kWhite);
     ProgressBarUpdate.Create(self, static_cast<UINT>(-1), {});
     Pages.Place(ProgressBarUpdate, kEvery, {kPageLeft, 228, kPageWidth - kPercentWidth - 6, 18});
     LabelUpdatePercent.Create(self, static_cast<UINT>(-1), {}, L"", {TLabelStyle::Align::Right, false});
@@ -71,9 +75,10 @@ void TFormUpdate::Create(HWND owner)
         button->Create(self, id, {}, caption);
         Pages.Place(*button, kEvery, {kPageLeft, 262, 100, 26});
     }
-    for (TControl* hidden : std::initializer_list<TControl*>{&LabelUpdateDownload, &ProgressBarUpdate, &LabelUpdatePercent,
-                                                              &Button_Update_Download, &Button_Update_Cancel})
+    for (TControl* hidden : std::initializer_list<TControl*>{&LabelUpdateDownload, &LabelUpdateFailed, &ProgressBarUpdate,
+                                                              &LabelUpdatePercent, &Button_Update_Download, &Button_Update_Cancel})
         hidden->SetVisible(false);
+    Button_Update_Download.SetEnabled(false);
     CreateDefaultButton(ButtonClose, kButtonClose, L"Schließen");
 
     OnCommand(kButtonClose, [this] { ButtonCloseClick(); });
@@ -83,6 +88,7 @@ void TFormUpdate::Create(HWND owner)
     queue_ = std::make_unique<TUiQueue>();
     HTTPGet = std::make_unique<THttpGet>(queue_->Poster());
     HTTPGet->OnDoneString = [this](const std::string& answer) { HTTPGetDoneString(answer); };
+    HTTPGet->OnError = [this](const std::wstring& message) { HTTPGetError(message); };
     HTTPGetUpdate = std::make_unique<THttpGet>(queue_->Poster());
     HTTPGetUpdate->OnDoneFile = [this](const std::wstring& file, std::uint64_t size) { HTTPGetUpdateDoneFile(file, size); };
     HTTPGetUpdate->OnError = [this](const std::wstring& message) { HTTPGetUpdateError(message); };
@@ -146,9 +152,54 @@ std::wstring TFormUpdate::DownloadTarget() const
     return (host_ ? host_->UpdateDataFolder() : std::wstring()) + ToWide(kDownloadFileName);
 }
 
+FileVersion TFormUpdate::InstalledVersion() const
+{
+    return host_ ? FileVersionOf(host_->UpdateProgramFile()) : FileVersion{};
+}
+
 void TFormUpdate::StartCheck()
 {
-    if (!Checking()) HTTPGet->GetString(ServerUrl(kUpdateInfoPath));
+    // A check under way is not started twice: it ends within its time-out. During a download the
+    // window keeps showing it; Cancel checks afterwards.
+    if (Checking() || Downloading()) return;
+    ShowCheckRunning();
+    HTTPGet->SetTimeout(Timeout());
+    HTTPGet->GetString(ServerUrl(kUpdateInfoPath));
+}
+
+void TFormUpdate::ShowCheckRunning()
+{
+    // What an earlier check showed may no longer hold: nothing of it stays while this one runs.
+    LabelUpdateCurrentVersion.SetText(ToWide(VersionDigits(InstalledVersion())));
+    LabelUpdateAvailableVersion.SetText(kPendingText);
+    LabelUpdateAvailableSize.SetText(kPendingText);
+    LabelUpdateFailed.SetVisible(false);
+    LabelUpdateDownload.SetVisible(false);
+    OfferDownload(false);
+}
+
+void TFormUpdate::ShowCheckResult(const TUpdateCheckResult& result)
+{
+    LabelUpdateCurrentVersion.SetText(ToWide(result.Installed));
+    LabelUpdateAvailableVersion.SetText(ToWide(result.Available));
+    LabelUpdateAvailableSize.SetText(ToWide(result.Size));
+    const bool failed = result.Outcome == TUpdateOutcome::Failed;
+    LabelUpdateFailed.SetText(failed ? std::wstring(kCheckFailedText) + L"\r\n" + ToWide(result.Problem) : std::wstring());
+    LabelUpdateFailed.SetVisible(failed);
+    offeredKilobytes_ = result.Kilobytes;
+    OfferDownload(result.Outcome == TUpdateOutcome::Newer);
+    if (result.Outcome == TUpdateOutcome::Current) {
+        LabelUpdateDownload.SetText(kNoNewerText);
+        StyleDownloadLabel(true);
+    }
+    LabelUpdateDownload.SetVisible(result.Outcome == TUpdateOutcome::Current);
+}
+
+void TFormUpdate::OfferDownload(bool offered)
+{
+    downloadOffered_ = offered;
+    Button_Update_Download.SetEnabled(offered);
+    Button_Update_Download.SetVisible(offered);
 }
 
 void TFormUpdate::StyleDownloadLabel(bool noNewer)
@@ -162,38 +213,31 @@ void TFormUpdate::HTTPGetDoneString(const std::string& answer)
 {
     if (!host_) return;
     host_->SetLastUpdateCheck(ClockNow().DateTime());
-    const FileVersion installed = FileVersionOf(host_->UpdateProgramFile());
+    const FileVersion installed = InstalledVersion();
     const TUpdateCheckResult result = EvaluateUpdateAnswer(Utf8ToUtf16(answer), installed);
-    LabelUpdateCurrentVersion.SetText(ToWide(result.Installed));
-    LabelUpdateAvailableVersion.SetText(ToWide(result.Available));
-    LabelUpdateAvailableSize.SetText(ToWide(result.Size));
-    if (result.Outcome == TUpdateOutcome::Failed) return;
-    UpdateInfo = GetUpdateInfo(Utf8ToUtf16(answer), installed);
-    if (Downloading()) return; // the download under way keeps its controls
-    if (result.Outcome == TUpdateOutcome::Newer) {
-        Button_Update_Download.SetVisible(true);
-        LabelUpdateDownload.SetText(kDownloadingText);
-        StyleDownloadLabel(false);
-        if (!Visible())
-            host_->ShowUpdateBalloon(L"Neue Version verfügbar!",
-                                     L"Es steht eine neue Programmversion von Tessarel zum Download bereit!", kBalloonMs);
-    } else {
-        Button_Update_Download.SetVisible(false);
-        LabelUpdateDownload.SetText(kNoNewerText);
-        StyleDownloadLabel(true);
-        LabelUpdateDownload.SetVisible(true);
-    }
+    if (result.Outcome != TUpdateOutcome::Failed) UpdateInfo = GetUpdateInfo(Utf8ToUtf16(answer), installed);
+    ShowCheckResult(result);
+    if (result.Outcome == TUpdateOutcome::Newer && !Visible())
+        host_->ShowUpdateBalloon(L"Neue Version verfügbar!",
+                                 L"Es steht eine neue Programmversion von Tessarel zum Download bereit!", kBalloonMs);
+}
+
+// No answer: no connection, an error status, an empty answer, or none in time. The time of the
+// last check stays, so that the background check tries again at the next tick.
+void TFormUpdate::HTTPGetError(const std::wstring& message)
+{
+    ShowCheckResult(FailedUpdateCheck(ToU16(message), InstalledVersion()));
 }
 
 void TFormUpdate::Button_Update_DownloadClick()
 {
-    if (Downloading()) return;
-    Button_Update_Download.SetVisible(false);
-    // A size that is no number ends here, with the conversion error reported.
-    const int kilobytes = DownloadKilobytes(ToU16(LabelUpdateAvailableSize.Text()));
-    ProgressBarUpdate.SetRange(0, kilobytes);
+    if (!downloadOffered_ || Downloading()) return;
+    OfferDownload(false);
+    ProgressBarUpdate.SetRange(0, offeredKilobytes_);
     ProgressBarUpdate.SetPosition(0);
     LabelUpdatePercent.SetText(L"0 %");
+    LabelUpdateDownload.SetText(kDownloadingText);
+    StyleDownloadLabel(false);
     for (TControl* shown : std::initializer_list<TControl*>{&LabelUpdateDownload, &ProgressBarUpdate, &LabelUpdatePercent,
                                                              &Button_Update_Cancel})
         shown->SetVisible(true);
@@ -208,9 +252,11 @@ void TFormUpdate::DownloadUpdate()
         ShowMessageBox(Handle(), L"Die folgende Datei konnte nicht ersetzt werden:\r\r" + target, L"Tessarel",
                        MB_RETRYCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL);
         HideDownloadControls();
+        OfferDownload(true); // the version found is still there to be fetched once the file is free
         return;
     }
     if (host_) ForceDirectories(host_->UpdateDataFolder());
+    HTTPGetUpdate->SetTimeout(Timeout());
     HTTPGetUpdate->GetFile(ServerUrl(kDownloadPath), target);
 }
 

@@ -4,6 +4,12 @@
 // and the available version with the download size; downloads a newer installer with progress and
 // cancel into the program's data folder, starts it once it has passed its checks (update/Installer.h)
 // and ends the program so that the installer can replace it.
+//
+// The window shows one state at a time, never parts of two: a check under way ("Wird ermittelt..."),
+// the check's result (a newer version with "Download", none newer with its message, or a failed
+// check with "Fehlgeschlagen." and the reason), or the download under way. "Download" can be used
+// only while the last check found a newer version; a check that ends without an answer, with an
+// incomplete one or after its time-out is a failed check.
 #include "common/DateTime.h"
 #include "update/HttpGet.h"
 #include "update/Installer.h"
@@ -65,6 +71,7 @@ public:
     void Button_Update_DownloadClick();
     void Button_Update_CancelClick();
     void HTTPGetDoneString(const std::string& answer);
+    void HTTPGetError(const std::wstring& message);
     void HTTPGetUpdateDoneFile(const std::wstring& fileName, std::uint64_t size);
     void HTTPGetUpdateError(const std::wstring& message);
     void HTTPGetUpdateProgress(std::uint64_t bytesRead);
@@ -77,15 +84,19 @@ public:
     TLabel LabelUpdateAvailableVersion;
     TLabel LabelUpdateAvailableSize;
     TLabel LabelUpdateDownload;
+    // Why the last check failed; shown only then.
+    TLabel LabelUpdateFailed;
     TProgressBar ProgressBarUpdate;
     TLabel LabelUpdatePercent;
     TButton Button_Update_Download;
     TButton Button_Update_Cancel;
     TButton ButtonClose;
 
-    // Where tests stand in for the start of the installer; empty: the real start.
+    // Where tests stand in for the start of the installer (empty: the real start) and shorten the
+    // time-out of checks and downloads (0: kHttpTimeoutMs).
     struct {
         TInstallerStart startInstaller;
+        DWORD timeoutMs = 0;
     } Seams;
 
 protected:
@@ -96,6 +107,11 @@ protected:
 
 private:
     void StartCheck();
+    // The window's states of the check.
+    void ShowCheckRunning();
+    void ShowCheckResult(const TUpdateCheckResult& result);
+    // "Download" offered (shown and usable) or not.
+    void OfferDownload(bool offered);
     void DownloadUpdate();
     // The downloaded file is there (complete or not): start it if it passes, else report.
     void CompleteDownload(const std::wstring& fileName);
@@ -105,6 +121,8 @@ private:
     // newer (bold, blue).
     void StyleDownloadLabel(bool noNewer);
     std::wstring DownloadTarget() const;
+    FileVersion InstalledVersion() const;
+    DWORD Timeout() const noexcept { return Seams.timeoutMs ? Seams.timeoutMs : kHttpTimeoutMs; }
     std::wstring ServerUrl(std::u16string_view path) const;
 
     TUpdateHost* host_ = nullptr;
@@ -112,4 +130,6 @@ private:
     std::unique_ptr<THttpGet> HTTPGet;
     std::unique_ptr<THttpGet> HTTPGetUpdate;
     bool noNewerStyle_ = false;
+    bool downloadOffered_ = false;
+    int offeredKilobytes_ = 0; // the size of the version offered
 };

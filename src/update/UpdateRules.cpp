@@ -98,24 +98,40 @@ std::optional<std::u16string> AvailableVersionText(std::u16string_view netVersio
 
 TUpdateCheckResult EvaluateUpdateAnswer(std::u16string_view answer, const FileVersion& installed)
 {
-    const TUpdateCheckResult failed{TUpdateOutcome::Failed, std::u16string(kUpdateFailedText),
-                                    std::u16string(kUpdateFailedText), std::u16string(kUpdateFailedText)};
     TUpdateInfo info;
     try {
         info = GetUpdateInfo(answer, installed);
     } catch (const EUpdateInfo&) {
-        return failed;
+        return FailedUpdateCheck(kUpdateIncompleteText, installed);
     }
-    TUpdateCheckResult result{TUpdateOutcome::Current, info.ThisVersion, info.ThisVersion, info.NetVersionSize};
-    // Without data the available version is the installed one, shown as such.
-    if (!HasUpdateData(answer)) return result;
+    TUpdateCheckResult result{TUpdateOutcome::Current, info.ThisVersion, info.ThisVersion, info.NetVersionSize, {}, 0};
+    if (!HasUpdateData(answer)) {
+        // A file ends with a line break: text after the last one is a cut-off answer, whose data
+        // may have been in what is missing.
+        const std::size_t end = answer.find_last_not_of(u'\r');
+        if (end != std::u16string_view::npos && answer[end] != u'\n')
+            return FailedUpdateCheck(kUpdateIncompleteText, installed);
+        // A whole file without data: the available version is the installed one, shown as such.
+        return result;
+    }
     const auto available = AvailableVersionText(info.NetVersion);
     const auto mine = InstalledVersionNumber(info.ThisVersion);
     const auto theirs = AvailableVersionNumber(info.NetVersion);
-    if (!available || !mine || !theirs) return failed;
+    if (!available || !mine || !theirs) return FailedUpdateCheck(kUpdateMalformedText, installed);
+    try {
+        result.Kilobytes = DownloadKilobytes(info.NetVersionSize);
+    } catch (const Exception&) {
+        return FailedUpdateCheck(kUpdateMalformedText, installed);
+    }
     result.Available = *available;
     if (*mine < *theirs) result.Outcome = TUpdateOutcome::Newer;
     return result;
+}
+
+TUpdateCheckResult FailedUpdateCheck(std::u16string_view problem, const FileVersion& installed)
+{
+    return {TUpdateOutcome::Failed, VersionDigits(installed), std::u16string(kUpdateFailedText),
+            std::u16string(kUpdateFailedText), std::u16string(problem), 0};
 }
 
 int DownloadKilobytes(std::u16string_view sizeText)

@@ -53,17 +53,30 @@ std::optional<std::u16string> AvailableVersionText(std::u16string_view netVersio
 enum class TUpdateOutcome {
     Newer,   // a newer version is offered: the Download button
     Current, // "Derzeit ist keine neuere Version verfügbar!"
-    Failed,  // "Fehlgeschlagen." in the three value labels
+    Failed,  // "Fehlgeschlagen." for the available version and the size, and why
 };
 struct TUpdateCheckResult {
     TUpdateOutcome Outcome = TUpdateOutcome::Failed;
-    // The three value labels: installed version, available version, download size.
+    // The three value labels: installed version, available version, download size. The installed
+    // version is the program's own and shown whatever the server answered.
     std::u16string Installed;
     std::u16string Available;
     std::u16string Size;
+    // Failed: what was wrong with the answer.
+    std::u16string Problem;
+    // Newer: the download size in kilobytes (the size text is checked with the answer, so that a
+    // version is offered only with a size the download can use).
+    int Kilobytes = 0;
 };
 inline constexpr std::u16string_view kUpdateFailedText = u"Fehlgeschlagen.";
+// A version or size line missing ("[data full]" among the last two lines read), or texts that
+// are no version or size.
+inline constexpr std::u16string_view kUpdateIncompleteText = u"Die Versionsinformation des Update-Servers ist unvollständig.";
+inline constexpr std::u16string_view kUpdateMalformedText = u"Die Versionsinformation des Update-Servers ist fehlerhaft.";
 TUpdateCheckResult EvaluateUpdateAnswer(std::u16string_view answer, const FileVersion& installed);
+// A failed check: the installed version, "Fehlgeschlagen." for the rest, and `problem` (also for a
+// check that got no answer at all: no connection, an error status, an empty answer, none in time).
+TUpdateCheckResult FailedUpdateCheck(std::u16string_view problem, const FileVersion& installed);
 
 // The size label without its last three characters as a whole number of kilobytes. Raises an
 // Exception with the conversion error's German text when it is none.

@@ -2,11 +2,12 @@
 // (its low bits) and whether the rest is a whole answer (bit 7 clear) or the lines of an answer
 // built around a data block whose version and size come from the input (bit 7 set).
 //
-// Whatever the answer: the result is one of the three outcomes and its labels agree with it, a
-// newer version really has the greater number, and the size label turns into kilobytes or the
-// conversion error and nothing else. A built data block is read back exactly as it was written.
-// The same text as an update server address gives either the built-in address or an http(s)
-// address without trailing slashes.
+// Whatever the answer: the result is one of the three outcomes and its labels agree with it (the
+// installed version always shown, a failure with its reason), a newer version really has the
+// greater number, and an answer with data that does not fail has a size that is a number of
+// kilobytes. A built data block is read back exactly as it was written. The same text as an
+// update server address gives either the built-in address or an http(s) address without trailing
+// slashes.
 #include "common/Text.h"
 #include "update/UpdateRules.h"
 
@@ -30,11 +31,13 @@ void CheckResult(const std::u16string& answer, const FileVersion& installed)
 {
     const TUpdateCheckResult r = EvaluateUpdateAnswer(answer, installed);
     const std::u16string failed(kUpdateFailedText);
+    Require(r.Installed == VersionDigits(installed));
     if (r.Outcome == TUpdateOutcome::Failed) {
-        Require(r.Installed == failed && r.Available == failed && r.Size == failed);
+        Require(r.Available == failed && r.Size == failed && r.Kilobytes == 0);
+        Require(r.Problem == kUpdateIncompleteText || r.Problem == kUpdateMalformedText);
         return;
     }
-    Require(r.Installed == VersionDigits(installed));
+    Require(r.Problem.empty());
     Require(IsVersionText(r.Available));
     const TUpdateInfo info = GetUpdateInfo(answer, installed); // no failure where the check did not fail
     Require(r.Size == info.NetVersionSize);
@@ -46,11 +49,9 @@ void CheckResult(const std::u16string& answer, const FileVersion& installed)
     const auto theirs = AvailableVersionNumber(info.NetVersion);
     Require(mine && theirs);
     Require((r.Outcome == TUpdateOutcome::Newer) == (*mine < *theirs));
-    try {
-        const int kilobytes = DownloadKilobytes(r.Size);
-        Require(kilobytes >= 0 && IntToText(kilobytes).size() <= r.Size.size());
-    } catch (const Exception&) {
-    }
+    // A version is offered only with a size the download can use.
+    Require(r.Kilobytes == DownloadKilobytes(r.Size));
+    Require(r.Kilobytes >= 0 && IntToText(r.Kilobytes).size() <= r.Size.size());
 }
 
 void CheckServer(const std::u16string& setting)

@@ -11,46 +11,68 @@ const std::u16string F(kUpdateFailedText);
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 } // namespace
 
-// What the window shows for each kind of "update.ini", installed version 2.0.0.6.
+// What the window shows for each kind of "update.ini", installed version 2.0.0.6. A failed check
+// still shows the installed version (it is the program's own) and says what was wrong; a version
+// is offered only with a size the download can use.
 TEST(UpdateRules, AnswersAsTheWindowShowsThem)
 {
     using O = TUpdateOutcome;
+    const std::u16string cut(kUpdateIncompleteText), bad(kUpdateMalformedText);
     struct Case {
         const char16_t* what;
         std::u16string answer;
         O outcome;
-        std::u16string installed, available, size;
+        std::u16string available, size;
+        std::u16string problem; // Failed only
+        int kilobytes;
     };
     const Case cases[] = {
-        {u"newer", u"[info]\nname=x\n[data full]\nversion=2.0.0.7\nsize=2345 KB\n", O::Newer, u"2.006", u"2.007", u"2345 KB"},
-        {u"CR ignored, data first", u"[data full]\r\nversion=2.0.0.7\r\nsize=12 KB\r\n", O::Newer, u"2.006", u"2.007", u"12 KB"},
-        {u"keys of any name", u"[data full]\nxxxxxxx=3.1.0.0\nxxxx=1 MB\n", O::Newer, u"2.006", u"3.100", u"1 MB"},
+        {u"newer", u"[info]\nname=x\n[data full]\nversion=2.0.0.7\nsize=2345 KB\n", O::Newer, u"2.007", u"2345 KB", u"", 2345},
+        {u"CR ignored, data first", u"[data full]\r\nversion=2.0.0.7\r\nsize=12 KB\r\n", O::Newer, u"2.007", u"12 KB", u"", 12},
+        {u"keys of any name", u"[data full]\nxxxxxxx=3.1.0.0\nxxxx=1 MB\n", O::Newer, u"3.100", u"1 MB", u"", 1},
         {u"the first data line counts", u"[data full]\nversion=2.0.0.7\nsize=1 KB\n[data full]\nversion=9.9.9.9\nsize=2 KB\n",
-         O::Newer, u"2.006", u"2.007", u"1 KB"},
-        {u"same version", u"[data full]\nversion=2.0.0.6\nsize=2345 KB\n", O::Current, u"2.006", u"2.006", u"2345 KB"},
-        {u"older version", u"[data full]\nversion=1.9.9.9\nsize=2345 KB\n", O::Current, u"2.006", u"1.999", u"2345 KB"},
+         O::Newer, u"2.007", u"1 KB", u"", 1},
+        {u"same version", u"[data full]\nversion=2.0.0.6\nsize=2345 KB\n", O::Current, u"2.006", u"2345 KB", u"", 2345},
+        {u"older version", u"[data full]\nversion=1.9.9.9\nsize=2345 KB\n", O::Current, u"1.999", u"2345 KB", u"", 2345},
         // At most two lines read: no data, the installed version stands for the available one.
-        {u"two lines", u"[data full]\nversion=2.0.0.7\n", O::Current, u"2.006", u"2.006", u"0"},
-        {u"two lines and a cut one", u"[data full]\nversion=2.0.0.7\nsize=2345 KB", O::Current, u"2.006", u"2.006", u"0"},
-        {u"no data line", u"a\nb\nc\nd\n", O::Current, u"2.006", u"2.006", u"0"},
-        {u"an HTML page", u"<html>\n<body>Not found</body>\n</html>\n", O::Current, u"2.006", u"2.006", u"0"},
-        // The data line among the last two read: the check fails.
-        {u"cut size line", u"x\n[data full]\nversion=2.0.0.7\nsize=2345 KB", O::Failed, F, F, F},
-        {u"data last", u"a\nb\n[data full]\n", O::Failed, F, F, F},
-        {u"data second to last", u"a\n[data full]\nversion=2.0.0.7\n", O::Failed, F, F, F},
-        {u"version too short", u"[data full]\nversion=2.0.0\nsize=1 KB\n", O::Failed, F, F, F},
-        {u"version of no digits", u"[data full]\nversion=2.a.0.7\nsize=1 KB\n", O::Failed, F, F, F},
-        {u"a sign is no digit", u"[data full]\nversion=-.0.0.7\nsize=1 KB\n", O::Failed, F, F, F},
-        {u"no version line key", u"[data full]\n2.0.0.7\nsize=1 KB\n", O::Failed, F, F, F},
+        {u"two lines", u"[data full]\nversion=2.0.0.7\n", O::Current, u"2.006", u"0", u"", 0},
+        {u"no data line", u"a\nb\nc\nd\n", O::Current, u"2.006", u"0", u"", 0},
+        {u"an HTML page", u"<html>\n<body>Not found</body>\n</html>\n", O::Current, u"2.006", u"0", u"", 0},
+        // A whole data block counts even when an unread, cut-off line follows it.
+        {u"cut line after the data", u"[data full]\nversion=2.0.0.7\nsize=2345 KB\n[mo", O::Newer, u"2.007", u"2345 KB", u"", 2345},
+        // The data line among the last two read, or a cut-off answer without data: the check fails.
+        {u"cut size line", u"x\n[data full]\nversion=2.0.0.7\nsize=2345 KB", O::Failed, F, F, cut, 0},
+        {u"two lines and a cut one", u"[data full]\nversion=2.0.0.7\nsize=2345 KB", O::Failed, F, F, cut, 0},
+        {u"cut in the data line", u"[info]\nname=x\n[data fu", O::Failed, F, F, cut, 0},
+        {u"cut, CR after the cut", u"[info]\nname=x\n[data fu\r", O::Failed, F, F, cut, 0},
+        {u"one line without its end", u"<html>", O::Failed, F, F, cut, 0},
+        {u"data last", u"a\nb\n[data full]\n", O::Failed, F, F, cut, 0},
+        {u"data second to last", u"a\n[data full]\nversion=2.0.0.7\n", O::Failed, F, F, cut, 0},
+        {u"version too short", u"[data full]\nversion=2.0.0\nsize=1 KB\n", O::Failed, F, F, bad, 0},
+        {u"version of no digits", u"[data full]\nversion=2.a.0.7\nsize=1 KB\n", O::Failed, F, F, bad, 0},
+        {u"a sign is no digit", u"[data full]\nversion=-.0.0.7\nsize=1 KB\n", O::Failed, F, F, bad, 0},
+        {u"no version line key", u"[data full]\n2.0.0.7\nsize=1 KB\n", O::Failed, F, F, bad, 0},
+        // A size the download could not use fails the check instead of the Download click.
+        {u"size of no number", u"[data full]\nversion=2.0.0.7\nsize=viel KB\n", O::Failed, F, F, bad, 0},
+        {u"size without its unit", u"[data full]\nversion=2.0.0.7\nsize=12\n", O::Failed, F, F, bad, 0},
+        {u"empty size line", u"[data full]\nversion=2.0.0.6\n\n", O::Failed, F, F, bad, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.what));
         const TUpdateCheckResult r = EvaluateUpdateAnswer(c.answer, k2006);
         EXPECT_EQ(r.Outcome, c.outcome);
-        EXPECT_EQ(r.Installed, c.installed);
+        EXPECT_EQ(r.Installed, u"2.006");
         EXPECT_EQ(r.Available, c.available);
         EXPECT_EQ(r.Size, c.size);
+        EXPECT_EQ(r.Problem, c.problem);
+        EXPECT_EQ(r.Kilobytes, c.kilobytes);
     }
+    const TUpdateCheckResult none = FailedUpdateCheck(u"Keine Verbindung zum Update-Server.", k2006);
+    EXPECT_EQ(none.Outcome, O::Failed);
+    EXPECT_EQ(none.Installed, u"2.006");
+    EXPECT_EQ(none.Available, F);
+    EXPECT_EQ(none.Size, F);
+    EXPECT_EQ(none.Problem, u"Keine Verbindung zum Update-Server.");
 }
 
 TEST(UpdateRules, UpdateInfoHoldsTheTextsAsRead)

@@ -110,6 +110,30 @@ public:
     int ends = 0;
 };
 
+// A click of the left mouse button in the middle of where `control` sits, as a person makes it: it
+// reaches whatever visible, enabled control of `form` is at that place (nothing when the control is
+// hidden or disabled), and is handled by whatever message loop runs next.
+void PostClickAt(HWND form, const TControl& control)
+{
+    RECT bounds{};
+    ::GetWindowRect(control.Handle(), &bounds);
+    POINT at{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+    ::ScreenToClient(form, &at);
+    HWND target = ::ChildWindowFromPointEx(form, at, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
+    if (!target) return;
+    ::MapWindowPoints(form, target, &at, 1);
+    const LPARAM point = MAKELPARAM(at.x, at.y);
+    ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    ::PostMessageW(target, WM_LBUTTONUP, 0, point);
+}
+
+// The same click, handled at once: a click on "Download" returns when the download has ended.
+void ClickAt(TApplication& application, HWND form, const TControl& control)
+{
+    PostClickAt(form, control);
+    application.ProcessMessages();
+}
+
 // Runs `action` once `condition` holds, looking every 10 ms from whatever message loop runs.
 class When {
 public:
@@ -143,6 +167,7 @@ protected:
             return IDOK;
         });
         ::DeleteFileW((RunFolder() + L"requests.log").c_str());
+        ServeCheckMode("");
     }
     ~UpdateTest() override
     {
@@ -151,6 +176,8 @@ protected:
     }
 
     static void ServeAnswer(const std::string& ini) { WriteFileBytes(RunFolder() + L"www\\update.ini", ini); }
+    // "hang": the server takes the request for "update.ini" and never answers; "": it answers.
+    static void ServeCheckMode(const std::string& mode) { WriteFileBytes(RunFolder() + L"www\\update.mode", mode); }
     static void ServeNewer() { ServeAnswer("[info]\nname=Tessarel\n[data full]\nversion=2.0.0.7\nsize=2345 KB\n"); }
     // One of the run's files (unsigned, publisher, other, tampered, small; empty: none) as the
     // download, sent in `mode` (see tools/update-server.py).
@@ -181,18 +208,22 @@ protected:
         update.SetHost(&host);
     }
 
+    // What the window shows, as a person sees it.
     struct Shown {
         std::wstring installed, available, size;
-        bool download;
-        bool message; // LabelUpdateDownload visible with "Derzeit ist keine neuere Version verfügbar!"
+        bool download;       // "Download" there to be clicked
+        std::wstring note;   // the line below the values, when it shows
+        std::wstring failed; // why the check failed, when it shows
     };
+    static std::wstring Showing(const TControl& label) { return ::IsWindowVisible(label.Handle()) ? label.Text() : L""; }
     Shown Now() const
     {
-        return {update.LabelUpdateCurrentVersion.Text(), update.LabelUpdateAvailableVersion.Text(),
-                update.LabelUpdateAvailableSize.Text(), update.Button_Update_Download.Visible(),
-                update.LabelUpdateDownload.Visible() &&
-                    update.LabelUpdateDownload.Text() == L"Derzeit ist keine neuere Version verfügbar!"};
+        const HWND download = update.Button_Update_Download.Handle();
+        return {Showing(update.LabelUpdateCurrentVersion), Showing(update.LabelUpdateAvailableVersion),
+                Showing(update.LabelUpdateAvailableSize), ::IsWindowVisible(download) && ::IsWindowEnabled(download),
+                Showing(update.LabelUpdateDownload), Showing(update.LabelUpdateFailed)};
     }
+    void Click(const TControl& control) { ClickAt(application, update.Handle(), control); }
 
     // Shows the window, checks (a newer version) and clicks "Download".
     void Download()
@@ -200,8 +231,8 @@ protected:
         ServeNewer();
         update.ShowForm();
         Check(update);
-        ASSERT_TRUE(update.Button_Update_Download.Visible());
-        update.Button_Update_Download.Click();
+        ASSERT_TRUE(Now().download);
+        Click(update.Button_Update_Download);
     }
 
     RecordingHost host;
@@ -210,31 +241,52 @@ protected:
 
 } // namespace
 
-// The labels keep what the last answer showed: no answer (a missing file, an empty one) changes
-// nothing, not even the time of the last check.
-TEST_F(Update, ShowsEachAnswerAndKeepsItWithoutAnswer)
+// Each check shows its own outcome and nothing of the one before: the cases run in this order, on
+// one window, so that every outcome follows the others that could leave something behind. A check
+// that fails (no server, an error status, an empty, cut-off or malformed answer) says so in the
+// values and below them, and offers nothing to download; a click where "Download" sits then does
+// nothing. Only an answer sets the time of the last check.
+TEST_F(Update, EachCheckShowsItsOwnOutcomeAndNothingOfTheOneBefore)
 {
+    enum Serve { Refused, Missing, Answer };
     struct Case {
         const char* what;
-        const char* ini; // nullptr: no file (404)
-        Shown shown;
+        Serve serve;
+        const char* ini;
+        Shown shown;         // `failed`: a part of the reason below the first line
         bool answered;
     };
-    const std::wstring pending = L"Wird ermittelt...";
     const std::wstring failed = L"Fehlgeschlagen.";
+    const std::wstring noNewer = L"Derzeit ist keine neuere Version verfügbar!";
+    const char* newer = "[data full]\nversion=2.0.0.7\nsize=2345 KB\n";
+    const char* same = "[data full]\r\nversion=2.0.0.6\r\nsize=2345 KB\r\n";
+    const char* sizeCut = "x\n[data full]\nversion=2.0.0.7\nsize=2345 KB";
+    const Shown newerShown{L"2.006", L"2.007", L"2345 KB", true, L"", L""};
+    const Shown sameShown{L"2.006", L"2.006", L"2345 KB", false, noNewer, L""};
+    auto failedShown = [&](const wchar_t* reason) { return Shown{L"2.006", failed, failed, false, L"", reason}; };
     const Case cases[] = {
-        {"no file", nullptr, {L"", pending, pending, false, false}, false},
-        {"newer", "[data full]\nversion=2.0.0.7\nsize=2345 KB\n", {L"2.006", L"2.007", L"2345 KB", true, false}, true},
-        {"same", "[data full]\r\nversion=2.0.0.6\r\nsize=2345 KB\r\n", {L"2.006", L"2.006", L"2345 KB", false, true}, true},
-        {"two lines", "[data full]\nversion=2.0.0.7\n", {L"2.006", L"2.006", L"0", false, true}, true},
-        {"size line cut", "x\n[data full]\nversion=2.0.0.7\nsize=2345 KB", {failed, failed, failed, false, true}, true},
-        {"data line last", "a\nb\n[data full]\n", {failed, failed, failed, false, true}, true},
-        {"data second to last", "a\n[data full]\nversion=2.0.0.7\n", {failed, failed, failed, false, true}, true},
-        {"empty file", "", {failed, failed, failed, false, true}, false},
+        {"no server, the first check", Refused, nullptr, failedShown(L"Keine Verbindung zum Update-Server"), false},
+        {"newer", Answer, newer, newerShown, true},
+        {"no server after a newer version", Refused, nullptr, failedShown(L"Keine Verbindung zum Update-Server"), false},
+        {"same", Answer, same, sameShown, true},
+        {"size line cut after the same version", Answer, sizeCut, failedShown(L"unvollständig"), true},
+        {"newer again", Answer, newer, newerShown, true},
+        {"size line cut after a newer version", Answer, sizeCut, failedShown(L"unvollständig"), true},
+        {"same again", Answer, same, sameShown, true},
+        {"newer after the same version", Answer, newer, newerShown, true},
+        {"no file", Missing, nullptr, failedShown(L"HTTP-Status 404"), false},
+        {"two lines", Answer, "[data full]\nversion=2.0.0.7\n", {L"2.006", L"2.006", L"0", false, noNewer, L""}, true},
+        {"data line last", Answer, "a\nb\n[data full]\n", failedShown(L"unvollständig"), true},
+        {"data second to last", Answer, "a\n[data full]\nversion=2.0.0.7\n", failedShown(L"unvollständig"), true},
+        {"two lines and a cut one", Answer, "[data full]\nversion=2.0.0.7\nsize=2345 KB", failedShown(L"unvollständig"), true},
+        {"size of no number", Answer, "[data full]\nversion=2.0.0.7\nsize=viel KB\n", failedShown(L"fehlerhaft"), true},
+        {"empty file", Answer, "", failedShown(L"leere Antwort"), false},
     };
+    const std::wstring server = Env(L"TESSAREL_UPDATE_HTTP");
     update.ShowForm();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SetProgramText(L"", L"UpdateServer", c.serve == Refused ? L"http://127.0.0.1:1" : server);
         if (c.ini) {
             ServeAnswer(c.ini);
         } else {
@@ -243,19 +295,63 @@ TEST_F(Update, ShowsEachAnswerAndKeepsItWithoutAnswer)
         host.lastCheck = 0;
         const TDateTime before = ClockNow().DateTime();
         Check(update);
+        ASSERT_FALSE(update.Checking()) << "the check did not end";
         const Shown s = Now();
         EXPECT_EQ(s.installed, c.shown.installed);
         EXPECT_EQ(s.available, c.shown.available);
         EXPECT_EQ(s.size, c.shown.size);
         EXPECT_EQ(s.download, c.shown.download);
-        EXPECT_EQ(s.message, c.shown.message);
+        EXPECT_EQ(s.note, c.shown.note);
+        if (c.shown.failed.empty()) {
+            EXPECT_EQ(s.failed, L"");
+        } else {
+            EXPECT_EQ(s.failed.rfind(L"Die Suche nach einer neuen Version ist fehlgeschlagen.\r\n", 0), 0u) << s.failed;
+            EXPECT_NE(s.failed.find(c.shown.failed), std::wstring::npos) << s.failed;
+        }
         if (c.answered) {
             EXPECT_GE(host.lastCheck, before);
         } else {
             EXPECT_EQ(host.lastCheck, 0.0);
         }
+        if (!c.shown.download) {
+            // Where "Download" sits there is nothing to click.
+            const std::size_t requests = LoggedRequests().size();
+            Click(update.Button_Update_Download);
+            EXPECT_EQ(LoggedRequests().size(), requests);
+            EXPECT_FALSE(update.ProgressBarUpdate.Visible());
+            EXPECT_EQ(Now().note, c.shown.note);
+        }
     }
     EXPECT_TRUE(host.balloons.empty()); // the window was visible throughout
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A server that takes the request and never answers fails the check within its time-out, and the
+// next check runs at once although the first one's request may still be waiting.
+TEST_F(Update, ASilentServerFailsTheCheckInTimeAndHoldsUpNoLaterCheck)
+{
+    update.Seams.timeoutMs = 1500;
+    ServeNewer();
+    ServeCheckMode("hang");
+    update.ShowForm();
+    ULONGLONG start = ::GetTickCount64();
+    Check(update);
+    ASSERT_FALSE(update.Checking()) << "the check did not end";
+    EXPECT_LT(::GetTickCount64() - start, 6000u);
+    Shown s = Now();
+    EXPECT_EQ(s.available, L"Fehlgeschlagen.");
+    EXPECT_FALSE(s.download);
+    EXPECT_NE(s.failed.find(L"nicht rechtzeitig geantwortet"), std::wstring::npos) << s.failed;
+    EXPECT_EQ(host.lastCheck, 0.0);
+
+    ServeCheckMode("");
+    Check(update);
+    ASSERT_FALSE(update.Checking());
+    s = Now();
+    EXPECT_EQ(s.available, L"2.007");
+    EXPECT_TRUE(s.download);
+    EXPECT_EQ(s.failed, L"");
+    EXPECT_EQ(LoggedRequests().size(), 2u);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -350,6 +446,7 @@ TEST_F(Update, AnOldDownloadThatCannotBeReplacedStopsTheDownload)
     EXPECT_FALSE(update.Button_Update_Cancel.Visible());
     EXPECT_EQ(LoggedRequests().size(), 1u); // the check only
     EXPECT_EQ(host.ends, 0);
+    EXPECT_TRUE(Now().download); // the version found can be fetched once the file is free
 }
 
 TEST_F(Update, ThePublishersInstallerRunsWithTheSilentSwitchesAndTheProgramEnds)
@@ -370,7 +467,7 @@ TEST_F(Update, CancelStopsTheDownloadWithoutAMessageAndChecksAgain)
     bool cancelled = false;
     When cancel([&] { return update.ProgressBarUpdate.Position() > 0; },
                 [&] {
-                    update.Button_Update_Cancel.Click();
+                    PostClickAt(update.Handle(), update.Button_Update_Cancel);
                     cancelled = true;
                 });
     std::vector<Started> started;
@@ -390,7 +487,37 @@ TEST_F(Update, CancelStopsTheDownloadWithoutAMessageAndChecksAgain)
     const std::vector<Request> requests = LoggedRequests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].line, "GET /update.ini HTTP/1.0");
-    EXPECT_TRUE(update.Button_Update_Download.Visible());
+    EXPECT_TRUE(Now().download);
+}
+
+// A download whose server never answers fails within the time-out, as any download that brings
+// no file; one cancelled while it waits ends at once, without a message.
+TEST_F(Update, ASilentDownloadServerHoldsNothingUp)
+{
+    update.Seams.timeoutMs = 1500;
+    ServeInstaller(L"publisher", "hang");
+    ULONGLONG start = ::GetTickCount64();
+    Download();
+    EXPECT_LT(::GetTickCount64() - start, 8000u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"nicht heruntergeladen"), std::wstring::npos);
+    EXPECT_FALSE(update.Visible());
+
+    boxes.clear();
+    update.Seams.timeoutMs = 60000;
+    bool cancelled = false;
+    When cancel([&] { return update.Downloading(); },
+                [&] {
+                    PostClickAt(update.Handle(), update.Button_Update_Cancel);
+                    cancelled = true;
+                });
+    start = ::GetTickCount64();
+    Download(); // returns once the download has ended
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(::GetTickCount64() - start, 8000u);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(update.Visible());
+    EXPECT_FALSE(update.Button_Update_Cancel.Visible());
 }
 
 // tools/update-run.sh has put this run's test root into the prefix before the program started.
@@ -401,7 +528,9 @@ TEST_F(Update, ChecksAndDownloadsOverHttps)
     ServeNewer();
     update.ShowForm();
     Check(update);
-    EXPECT_EQ(update.LabelUpdateAvailableVersion.Text(), L"Wird ermittelt...");
+    EXPECT_EQ(update.LabelUpdateAvailableVersion.Text(), L"Fehlgeschlagen.");
+    EXPECT_TRUE(update.LabelUpdateFailed.Visible());
+    EXPECT_FALSE(Now().download);
     EXPECT_EQ(host.lastCheck, 0.0);
     EXPECT_TRUE(LoggedRequests().empty());
 
@@ -486,7 +615,7 @@ TEST_F(MainUpdate, MenuCommandShowsTheWindowModallyAndChecks)
     When close([&] { return update.Visible() && !update.Checking() && update.Button_Update_Download.Visible(); },
                [&] {
                    mainDisabled = !::IsWindowEnabled(main.Handle());
-                   update.ButtonClose.Click();
+                   PostClickAt(update.Handle(), update.ButtonClose);
                });
     ::SendMessageW(main.Handle(), WM_COMMAND, TFormMain::kMenuAktualisierung, 0);
     EXPECT_TRUE(mainDisabled);
