@@ -13,6 +13,9 @@
 #            OUT-picker.png
 #   update   the update window against a throw-away local update server that offers a newer
 #            version (the setting UpdateServer points there)
+#   update-states  the update window in its states, each from a check of its own: no update server
+#            (OUT-no-server.png), the installed version offered (OUT-same.png), a newer one
+#            (OUT-newer.png), and "Download" of a file without a signature (OUT-failed-download.png)
 #   recover  the browser's example job with a missed fixed-time run: one scheduler tick (posted)
 #            shows the missed-run dialog (OUT-recover.png); catching up asks first
 #            (OUT-confirm.png); running shows the progress window (OUT-progress.png)
@@ -28,7 +31,7 @@ case $which in # the menu command that opens the window: TFormMain::kMenuHilfeIn
   about) command=106 ;;
   config) command=102 ;;
   wizard) command="310 208" ;; # TJobListPanel::kSpeedButtonJobsNew on the job panel TFormMain::kJobPanel
-  update) command=104 ;;        # TFormMain::kMenuAktualisierung
+  update | update-states) command=104 ;; # TFormMain::kMenuAktualisierung
   recover) command="timer 2" ;; # TFormMain::kTimerBackup: the scheduler's tick
   *) command="" ;;
 esac
@@ -79,14 +82,24 @@ print(struct.pack("<d", days).hex())')
   reg add "$job\Keys" /v 'HKEY_LOCAL_MACHINE\SOFTWARE\Classes' /t REG_DWORD /d 1 /f
 fi
 server_pid=""
-if [ "$which" = update ]; then
-  # A local update server for the picture, never the real one: it offers the next version.
-  served=$(mktemp -d "$build/wine-state/update-shot.XXXXXX")
-  printf '[data full]\nversion=2.0.0.0\nsize=2345 KB\n' >"$served/update.ini"
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# A local update server for the pictures, never the real one.
+start_server() {
   timeout 120 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$served" >/dev/null 2>&1 &
   server_pid=$!
+  for _ in $(seq 1 50); do
+    python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$port" 2>/dev/null && return 0
+    sleep 0.1
+  done
+}
+offer() { printf '[data full]\nversion=%s\nsize=2345 KB\n' "$1" >"$served/update.ini"; }
+if [ "$which" = update ] || [ "$which" = update-states ]; then
+  served=$(mktemp -d "$build/wine-state/update-shot.XXXXXX")
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   "$env" shell "$build" /usr/lib/wine/wine64 reg add 'HKCU\Software\Kestrava\Tessarel' /v UpdateServer /d "http://127.0.0.1:$port" /f >/dev/null 2>&1
+  if [ "$which" = update ]; then
+    offer 2.0.0.0 # the next version
+    start_server
+  fi
 fi
 "$env" exec "$build" "$build/src/hivekeep.exe" &
 pid=$!
@@ -177,6 +190,26 @@ case $which in
     shot confirm
     post TFormProgress 1 # TFormProgress::kButtonCancel, captioned "OK" on the question page
     shot progress 0.8
+    exit 0
+    ;;
+  update-states)
+    # Nothing listens at the server's address yet. Each state is a check of its own: the window
+    # checks each time it is shown.
+    shot no-server 3
+    installed=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    offer "$installed"
+    mkdir -p "$served/download"
+    head -c $((2345 * 1024)) /dev/zero >"$served/download/hivekeepVV.exe" # of the size offered, unsigned
+    start_server
+    post TFormUpdate 1 # TFormUpdate::kButtonClose
+    post TFormMain 104
+    shot same 3
+    post TFormUpdate 1
+    offer 2.0.0.0
+    post TFormMain 104
+    shot newer 3
+    post TFormUpdate 101 # TFormUpdate::kButtonDownload: the file is refused with a message
+    shot failed-download 3
     exit 0
     ;;
   update) sleep 4 ;; # the answer of the local server
