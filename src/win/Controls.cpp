@@ -225,6 +225,15 @@ LRESULT TControl::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 return CallDefault(hwnd, msg, wParam, lParam) | DLGC_WANTMESSAGE;
         }
         break;
+    case WM_WINDOWPOSCHANGED:
+        if (hwnd == hwnd_ && lParam) {
+            const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+            if (auto result = ControlMessage(hwnd, msg, wParam, lParam)) return *result;
+            const LRESULT answer = CallDefault(hwnd, msg, wParam, lParam);
+            if ((flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) Placed();
+            return answer;
+        }
+        break;
     default:
         break;
     }
@@ -439,15 +448,23 @@ void TComboBox::Create(HWND parent, UINT id, const TBounds& bounds, TComboKind k
 {
     const DWORD s = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL |
                     (kind == TComboKind::DropDown ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
-    TBounds b = bounds;
-    b.height += dropDownHeight; // a combo box's window height includes its open list
-    CreateControl(parent, id, WC_COMBOBOXW, s, 0, b);
+    dropDownHeight96_ = std::max(dropDownHeight, 0);
+    CreateControl(parent, id, WC_COMBOBOXW, s, 0, bounds);
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
     if (kind == TComboKind::DropDown && ::GetComboBoxInfo(Handle(), &info) && info.hwndItem) {
         edit_ = info.hwndItem;
         Subclass(edit_, false); // keys typed into the text go to the key handler too
     }
+    SetBounds(bounds);
+}
+
+void TComboBox::SetBounds(const TBounds& bounds)
+{
+    // A combo box's window height includes its open list.
+    TBounds b = bounds;
+    b.height += Scale(dropDownHeight96_);
+    TControl::SetBounds(b);
 }
 
 int TComboBox::Add(const std::wstring& item)
@@ -490,8 +507,9 @@ void TSpinEdit::Create(HWND parent, UINT id, const TBounds& bounds, int min, int
     typing_ = typing;
     CreateControl(parent, id, WC_EDITW, WS_VISIBLE | WS_TABSTOP | ES_CENTER | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                   bounds);
-    upDown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"",
-                                WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_NOTHOUSANDS,
+    // Not aligned by the control itself: it would take its place from the box once, at a time
+    // when the box may not have been placed yet. Placed() keeps the arrows beside the box.
+    upDown_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_NOTHOUSANDS,
                                 0, 0, 0, 0, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!upDown_) ThrowLastWindowError(window_action::kCreateControl, L"CreateWindowExW");
     Subclass(upDown_, true);
@@ -500,6 +518,37 @@ void TSpinEdit::Create(HWND parent, UINT id, const TBounds& bounds, int min, int
     UDACCEL accel{0, static_cast<UINT>(step_)};
     ::SendMessageW(upDown_, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
     SetValue(value);
+    SetBounds(bounds);
+}
+
+namespace {
+int ArrowsWidth(int dpi) { return dpi::SystemMetric(SM_CXVSCROLL, dpi); }
+} // namespace
+
+void TSpinEdit::SetBounds(const TBounds& bounds)
+{
+    const int arrows = std::min(ArrowsWidth(Dpi()), std::max(bounds.width, 0));
+    TControl::SetBounds({bounds.x, bounds.y, std::max(bounds.width - arrows, 0), bounds.height});
+    Placed(); // also when the box itself did not move
+}
+
+TBounds TSpinEdit::Bounds() const
+{
+    TBounds box = TControl::Bounds();
+    if (upDown_) {
+        RECT r{};
+        ::GetWindowRect(upDown_, &r);
+        box.width += r.right - r.left;
+    }
+    return box;
+}
+
+void TSpinEdit::Placed()
+{
+    if (!upDown_) return;
+    const TBounds box = TControl::Bounds();
+    ::SetWindowPos(upDown_, Handle(), box.x + box.width, box.y, ArrowsWidth(Dpi()), box.height,
+                   SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 int TSpinEdit::Value() const

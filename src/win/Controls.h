@@ -78,6 +78,11 @@ public:
     // The window's DPI has changed and the control has the program's font at the new DPI: sizes
     // the control keeps in pixels of its own (columns, panels, buttons) are scaled here.
     virtual void DpiChanged(int /*oldDpi*/, int /*newDpi*/) {}
+    // The control's window was moved or sized, by whoever did it (a layout, SetWindowPos, a DPI
+    // change). Controls are made first and placed later, so whatever hangs on the size or place
+    // of the window (a column as wide as the list, arrows beside their box) is laid out here,
+    // never only at creation.
+    virtual void Placed() {}
     // The DPI of the control's window, and a length in 96-DPI units in its pixels.
     int Dpi() const noexcept { return dpi_; }
     int Scale(int units96) const noexcept { return ::MulDiv(units96, dpi_, 96); }
@@ -243,6 +248,9 @@ enum class TComboKind {
 class TComboBox : public TControl {
 public:
     void Create(HWND parent, UINT id, const TBounds& bounds, TComboKind kind, int dropDownHeight = 200);
+    // `bounds.height` is the height of the closed box; the open list gets the drop-down height
+    // given at creation below it.
+    void SetBounds(const TBounds& bounds) override;
     int Add(const std::wstring& item);
     int Insert(int index, const std::wstring& item);
     void Delete(int index);
@@ -256,6 +264,7 @@ public:
 
 private:
     HWND edit_ = nullptr;
+    int dropDownHeight96_ = 0;
 };
 
 // An edit with up and down arrows for a whole number in [min, max]. The arrows, the cursor keys and
@@ -269,6 +278,10 @@ public:
     int Min() const noexcept { return min_; }
     int Max() const noexcept { return max_; }
     HWND UpDownHandle() const noexcept { return upDown_; }
+    // `bounds` hold the box and its arrows: the arrows take the right end.
+    void SetBounds(const TBounds& bounds) override;
+    TBounds Bounds() const override;
+    void Placed() override;
 
 protected:
     std::optional<LRESULT> ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;

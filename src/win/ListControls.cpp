@@ -461,9 +461,24 @@ void TCheckList::Create(HWND parent, UINT id, const TBounds& bounds)
     style.border = true;
     style.showSelectionAlways = false;
     CreateList(parent, id, bounds, style, LVS_EX_CHECKBOXES);
+    InsertColumn(L"", 0, TAlign::Left);
+    Placed();
+}
+
+void TCheckList::DpiChanged(int oldDpi, int newDpi)
+{
+    TListView::DpiChanged(oldDpi, newDpi);
+    Placed();
+}
+
+void TCheckList::Placed()
+{
     RECT client{};
     ::GetClientRect(Handle(), &client);
-    InsertColumn(L"", client.right - dpi::SystemMetric(SM_CXVSCROLL, Dpi()), TAlign::Left);
+    // Room for the scroll bar that a longer list shows, so that no horizontal one appears.
+    const bool scrolls = (::GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
+    const int width = client.right - (scrolls ? 0 : dpi::SystemMetric(SM_CXVSCROLL, Dpi()));
+    ::SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(std::max(width, Scale(16)), 0));
 }
 
 int TCheckList::Add(const std::wstring& text)

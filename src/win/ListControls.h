@@ -148,6 +148,9 @@ public:
     int Add(const std::wstring& text);
     bool Checked(int row) const;
     void SetChecked(int row, bool on);
+    // The one column spans the list, whenever the list is placed or sized.
+    void Placed() override;
+    void DpiChanged(int oldDpi, int newDpi) override;
 };
 
 struct TTreeStyle {

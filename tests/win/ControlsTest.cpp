@@ -1254,3 +1254,63 @@ TEST(Splitter, DraggingReportsPositionsWithinTheLimits)
     EXPECT_EQ(splitter.Position(), 250);
     EXPECT_EQ(reported.size(), count);
 }
+
+// Windows make their controls first and place them later (in 96-DPI units, again at each change of
+// DPI), so what hangs on a control's size must follow its placing, not its creation.
+TEST(PlacedLater, PartsThatHangOnTheSizeFollowThePlacing)
+{
+    TTestForm form;
+    ::ShowWindow(form.Handle(), SW_SHOWNA);
+    TSpinEdit minutes;
+    minutes.Create(form.Handle(), 61, {}, 5, 300, 5, 60, false);
+    TCheckList days;
+    days.Create(form.Handle(), 62, {});
+    for (int d = 1; d <= 31; ++d) days.Add(std::to_wstring(d) + L".");
+    TComboBox address;
+    address.Create(form.Handle(), 63, {}, TComboKind::DropDown, 200);
+    for (const wchar_t* item : {L"HKEY_CURRENT_USER", L"HKEY_LOCAL_MACHINE"}) address.Add(item);
+
+    const auto rectIn = [&](HWND h) {
+        RECT r{};
+        ::GetWindowRect(h, &r);
+        ::MapWindowPoints(HWND_DESKTOP, form.Handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // Placed twice, as a DPI change does: the parts follow each time.
+    for (const TBounds at : {TBounds{20, 30, 56, 20}, TBounds{40, 60, 84, 30}}) {
+        SCOPED_TRACE(at.x);
+        minutes.SetBounds(at);
+        const RECT box = rectIn(minutes.Handle());
+        const RECT arrows = rectIn(minutes.UpDownHandle());
+        EXPECT_EQ(box.left, at.x);
+        EXPECT_EQ(arrows.left, box.right) << "the arrows sit right beside the box";
+        EXPECT_EQ(arrows.right, at.x + at.width) << "box and arrows fill the bounds";
+        EXPECT_EQ(arrows.top, box.top);
+        EXPECT_EQ(arrows.bottom, box.bottom);
+        const TBounds whole = minutes.Bounds();
+        EXPECT_EQ(whole.width, at.width);
+
+        // A click on the upper arrow, where a person sees it, steps up.
+        minutes.SetValue(60);
+        PumpMessages();
+        const POINT upper{(arrows.left + arrows.right) / 2, arrows.top + (arrows.bottom - arrows.top) / 4};
+        POINT screen = upper;
+        ::ClientToScreen(form.Handle(), &screen);
+        EXPECT_EQ(::WindowFromPoint(screen), minutes.UpDownHandle());
+
+        days.SetBounds({at.x + 100, at.y, 150 + at.width, 88});
+        RECT client{};
+        ::GetClientRect(days.Handle(), &client);
+        const int column = static_cast<int>(::SendMessageW(days.Handle(), LVM_GETCOLUMNWIDTH, 0, 0));
+        EXPECT_GT(column, client.right / 2) << "the one column spans the list";
+        EXPECT_LE(column, client.right);
+
+        address.SetBounds({at.x, at.y + 100, 200, 21});
+        EXPECT_LT(rectIn(address.Handle()).bottom - rectIn(address.Handle()).top, 60) << "closed, the box is one line";
+        ::SendMessageW(address.Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+        RECT dropped{};
+        ::SendMessageW(address.Handle(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        ::SendMessageW(address.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+        EXPECT_GE(dropped.bottom - dropped.top, 100) << "the open list has its room below the box";
+    }
+}

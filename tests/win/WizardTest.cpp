@@ -3,6 +3,7 @@
 // folder of the test, jobs are written into the program key (reset before and after each test).
 #include "BackupTestSupport.h"
 #include "TestKey.h"
+#include "UserInput.h"
 #include "export/UnitProgress.h"
 #include "shell/UnitMain.h"
 #include "store/RegistryNames.h"
@@ -556,4 +557,75 @@ TEST_F(Wizard, ASaveThatFailsPartWayLeavesTheWizardOnPage3WithTheTimerRunning)
     };
     ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
     EXPECT_FALSE(wizard.Visible());
+}
+
+// The schedule page as a person works it: clicks on the buttons, the tab, the month days and the
+// arrows of the interval, each where it is seen on the screen.
+TEST_F(Wizard, TheSchedulePageIsWorkedByMouse)
+{
+    using namespace user_input;
+    Start(Files("", ""));
+    NewJob([&] {
+        HWND form = wizard.Handle();
+        ClickAt(form, CentreIn(wizard.ButtonNext.Handle(), form));
+        ASSERT_EQ(wizard.Page(), 2);
+
+        // The interval: the arrows beside the box step by 5 within 5..300.
+        wizard.CheckBoxExecutionIntervall.SetChecked(true);
+        RECT box{};
+        ::GetWindowRect(wizard.SpinEditExecutionMinutes.Handle(), &box);
+        ::MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&box), 2);
+        const int arrows = ::GetSystemMetrics(SM_CXVSCROLL) * wizard.Dpi() / 96;
+        const POINT up{box.right + arrows / 2, box.top + (box.bottom - box.top) / 4};
+        const POINT down{box.right + arrows / 2, box.bottom - (box.bottom - box.top) / 4 - 1};
+        struct Step {
+            POINT at;
+            int clicks;
+            int expected;
+        };
+        for (const Step& step : {Step{up, 1, 65}, Step{down, 3, 50}, Step{down, 12, 5}, Step{up, 70, 300}}) {
+            for (int i = 0; i < step.clicks; ++i) ClickAt(form, step.at);
+            EXPECT_EQ(wizard.SpinEditExecutionMinutes.Value(), step.expected);
+        }
+        ClickAt(form, down);
+        ClickAt(form, down); // 290
+
+        // The tab of the month days, then days ticked by clicks on their boxes.
+        RECT tab{};
+        HWND tabs = wizard.FlatTabControlExecution.Handle();
+        ASSERT_TRUE(::SendMessageW(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab)));
+        ClickIn(tabs, {tab.right - (tab.right - tab.left) / 3, (tab.top + tab.bottom) / 2});
+        EXPECT_TRUE(wizard.RadioButtonExecutionMonth.Checked());
+        HWND days = wizard.CheckListBoxIntervallMonthDays.Handle();
+        ASSERT_TRUE(::IsWindowVisible(days));
+        int boxWidth = 16;
+        int boxHeight = 16;
+        ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(::SendMessageW(days, LVM_GETIMAGELIST, LVSIL_STATE, 0)),
+                              &boxWidth, &boxHeight);
+        for (const int row : {0, 14, 30}) {
+            ::SendMessageW(days, LVM_ENSUREVISIBLE, row, FALSE); // scrolled to, as with the wheel
+            RECT item{};
+            item.left = LVIR_BOUNDS;
+            ASSERT_TRUE(::SendMessageW(days, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item)));
+            // The day's text is shown beside its box.
+            RECT label{};
+            label.left = LVIR_LABEL;
+            ::SendMessageW(days, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&label));
+            const std::wstring text = std::to_wstring(row + 1) + L".";
+            EXPECT_GE(label.right - label.left,
+                      static_cast<int>(::SendMessageW(days, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str()))))
+                << Narrow(text);
+            ClickIn(days, {item.left + boxWidth / 2 + 2, (item.top + item.bottom) / 2});
+            EXPECT_TRUE(wizard.CheckListBoxIntervallMonthDays.Checked(row)) << "day " << row + 1;
+        }
+        ClickAt(form, CentreIn(wizard.ButtonNext.Handle(), form));
+        ASSERT_EQ(wizard.Page(), 3);
+        wizard.FileSaveEditSave.SetText(folder.Path() + L"\\maus.reg");
+        wizard.FlatEditFinishJobName.SetText(L"Maus");
+        ClickAt(form, CentreIn(wizard.ButtonNext.Handle(), form));
+    });
+    EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Maus"});
+    EXPECT_EQ(ProgramDword(kJob + L"Maus", L"Intervall"), 290u);
+    EXPECT_EQ(ProgramText(kJob + L"Maus", L"MonthDays"), L"1000000000000010000000000000001");
+    EXPECT_EQ(ProgramDword(kJob + L"Maus", L"DayRestriction"), 1u);
 }
