@@ -248,7 +248,13 @@ std::wstring TStatusBar::PanelText(int panel) const
     return start == std::wstring::npos ? std::wstring() : text.substr(start);
 }
 
-void TStatusBar::Resize() { ::SendMessageW(Handle(), WM_SIZE, 0, 0); }
+void TStatusBar::Resize()
+{
+    ::SendMessageW(Handle(), WM_SIZE, 0, 0);
+    // The bar moves itself along the bottom edge and keeps the bits of its old width: its panels
+    // and the size grip lie elsewhere now.
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
 
 // --- Splitter -------------------------------------------------------------------------------------
 
