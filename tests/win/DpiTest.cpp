@@ -3,17 +3,11 @@
 // runs dpi_96, dpi_144 and dpi_192; TESSAREL_DPI names the DPI), so the real windows are made as
 // the program makes them at that DPI. Then each window is told that it moved to a monitor of each
 // other DPI (WM_DPICHANGED) and is checked again, and once more back at the system DPI.
-#include "export/UnitProgress.h"
-#include "jobs/UnitRecover.h"
-#include "settings/UnitConfig.h"
-#include "settings/UnitInfo.h"
+#include "ProgramWindows.h"
+#include "WindowLook.h"
 #include "shell/UnitMain.h"
-#include "update/UnitUpdate.h"
-#include "win/Application.h"
 #include "win/Dpi.h"
 #include "win/Theme.h"
-#include "wizard/UnitKeys.h"
-#include "wizard/UnitWizard.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +19,9 @@
 #include <vector>
 
 namespace {
+using namespace window_look;
+
 constexpr int kDpis[] = {96, 144, 192};
-
-std::wstring ClassOf(HWND h)
-{
-    wchar_t name[64]{};
-    ::GetClassNameW(h, name, 64);
-    return name;
-}
-
-bool IsClass(HWND h, const wchar_t* name) { return ::lstrcmpiW(ClassOf(h).c_str(), name) == 0; }
-
-std::wstring TextOf(HWND h)
-{
-    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 HFONT FontOf(HWND h) { return reinterpret_cast<HFONT>(::SendMessageW(h, WM_GETFONT, 0, 0)); }
 
@@ -64,21 +44,6 @@ RECT ClientOf(HWND h)
     return r;
 }
 
-// Rectangle of `child` in the client coordinates of `to`.
-RECT RectIn(HWND child, HWND to)
-{
-    RECT r{};
-    ::GetWindowRect(child, &r);
-    ::MapWindowPoints(HWND_DESKTOP, to, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-BOOL CALLBACK CollectWindow(HWND h, LPARAM out)
-{
-    reinterpret_cast<std::vector<HWND>*>(out)->push_back(h);
-    return TRUE;
-}
-
 class Inspector {
 public:
     Inspector(HWND form, int dpi) : form_(form), dpi_(dpi) {}
@@ -86,9 +51,7 @@ public:
     // Every fault found in the window, one line each.
     std::vector<std::wstring> Faults()
     {
-        std::vector<HWND> children;
-        ::EnumChildWindows(form_, &CollectWindow, reinterpret_cast<LPARAM>(&children));
-        for (HWND h : children) Inspect(h);
+        for (HWND h : ChildWindows(form_)) Inspect(h);
         return faults_;
     }
 
@@ -299,13 +262,6 @@ std::wstring Join(const std::vector<std::wstring>& lines)
     return all;
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
-}
-
 // The window moves to a monitor of `dpi`: the system suggests the frame it has now around the
 // client area scaled to the new DPI.
 void MoveToDpi(TWindow& window, int dpi)
@@ -320,50 +276,6 @@ void MoveToDpi(TWindow& window, int dpi)
                          outer.top + frameHeight + ::MulDiv(client.bottom, dpi, window.Dpi())};
     ::SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
-
-// The program's windows, made as the program makes them.
-struct ProgramWindows {
-    TApplication application;
-    TFormMain main{false};
-    TFormWizard wizard;
-    TFormKeys keys;
-    TFormProgress progress;
-    TFormRecover recover;
-    TFormInfo info;
-    TFormConfig config;
-    TFormUpdate update;
-
-    ProgramWindows()
-    {
-        main.Create();
-        wizard.Create(main.Handle(), main.WizardHost());
-        keys.Create(main.Handle(), wizard);
-        progress.Create(main.Handle());
-        recover.Create(main.Handle());
-        info.Create(main.Handle());
-        config.Create(main.Handle());
-        update.Create(main.Handle());
-        main.SetCompanions({&wizard, &keys, &progress, &recover, &info, &config, &update});
-        // Texts as long as in a real run.
-        progress.SetJobName(L"Benutzereinstellungen und Programme");
-        recover.LabelWelcomeInfo.SetText(L"Auftrag 'Benutzereinstellungen und Programme' konnte beim letzten "
-                                         L"Sicherungszeitpunkt nicht durchgeführt werden.");
-        progress.LabelProgressTotal.SetText(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer");
-        // The update window's longest texts: the bold answer that nothing is newer, a full percentage.
-        update.HTTPGetDoneString("[data full]\nversion=0.0.0.0\nsize=2345 KB\n");
-        update.LabelUpdatePercent.SetText(L"100 %");
-    }
-
-    struct Named {
-        const char* name;
-        TWindow* window;
-    };
-    std::vector<Named> All()
-    {
-        return {{"main", &main},         {"wizard", &wizard}, {"keys", &keys},     {"progress", &progress},
-                {"recover", &recover}, {"info", &info},     {"config", &config}, {"update", &update}};
-    }
-};
 
 int SystemDpiUnderTest()
 {
