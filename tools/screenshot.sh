@@ -9,7 +9,7 @@
 #   browser  first writes an example program's key and a job for it, so that the browser opens on
 #            that key with its values and the job list shows the job
 #   wizard   the job wizard through "Auftrag erstellen": its pages as OUT-easy.png, OUT-keys.png,
-#            OUT-schedule.png, OUT-finish.png, and the key picker opened from the key list as
+#            OUT-schedule.png (and its month days as OUT-schedule-month.png), OUT-finish.png, and the key picker opened from the key list as
 #            OUT-picker.png
 #   update   the update window against a throw-away local update server that offers a newer
 #            version (the setting UpdateServer points there)
@@ -178,6 +178,9 @@ case $which in
     geometry=$wizard_geometry
     post TFormWizard 101 # TFormWizard::kButtonNext
     shot schedule
+    post TFormWizard 116 # TFormWizard::kRadioButtonExecutionMonth: the month days
+    shot schedule-month
+    post TFormWizard 115 # TFormWizard::kRadioButtonExecutionWeek
     post TFormWizard 101
     shot finish
     exit 0
