@@ -135,10 +135,33 @@ private:
                 RECT both{};
                 const RECT ra = RectIn(a, ::GetParent(a));
                 const RECT rb = RectIn(b, ::GetParent(b));
-                if (::IntersectRect(&both, &ra, &rb))
-                    Fault(a, L"overlaps " + Name(b) + L" at " + Describe(both));
+                if (!::IntersectRect(&both, &ra, &rb)) continue;
+                if (IsClass(a, REBARCLASSNAMEW)) OnABarButton(a, b);
+                else if (IsClass(b, REBARCLASSNAMEW)) OnABarButton(b, a);
+                else Fault(a, L"overlaps " + Name(b) + L" at " + Describe(both));
             }
         }
+    }
+
+    // A control laid on a bar (the address box on "GoTo") lies on one button alone, from end to end
+    // within it, so that every other button stays free and the button shows its picture.
+    void OnABarButton(HWND bar, HWND control)
+    {
+        HWND tools = ::FindWindowExW(bar, nullptr, TOOLBARCLASSNAMEW, nullptr);
+        const RECT r = RectIn(control, ::GetParent(control));
+        int under = 0;
+        RECT button{};
+        const int count = tools ? static_cast<int>(::SendMessageW(tools, TB_BUTTONCOUNT, 0, 0)) : 0;
+        for (int i = 0; i < count; ++i) {
+            RECT b{};
+            ::SendMessageW(tools, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&b));
+            ::MapWindowPoints(tools, ::GetParent(control), reinterpret_cast<POINT*>(&b), 2);
+            RECT both{};
+            if (::IntersectRect(&both, &b, &r)) ++under, button = b;
+        }
+        if (under != 1) return Fault(control, L"lies on " + std::to_wstring(under) + L" buttons of its bar");
+        if (r.left <= button.left || r.right > button.right || r.top < button.top || r.bottom > button.bottom)
+            Fault(control, L"reaches out of its bar button " + Describe(button) + L": " + Describe(r));
     }
 
     // Every column at least as wide as its heading and as the texts it shows.
