@@ -4,12 +4,13 @@
 #
 # The test keys and certificates are made at test time in BUILD/tests/update-keys, once a day (they
 # are valid for two): a test root with its revocation list, code-signing certificates issued by it
-# for the publisher (BUILD/tests/update-test.env names it) and for another publisher, and a
-# self-signed server certificate that nobody trusts. The test root goes into the Root store of the
+# for the publisher (BUILD/tests/update-test.env names it) and for another publisher, certificates
+# in the publisher's name that must be refused (self-signed, expired, not yet valid, issued for
+# other purposes than signing code), and a self-signed server certificate that nobody trusts. The test root goes into the Root store of the
 # build's prefix once (Wine's certificate chains take the roots a process finds when it starts, and
 # reading the store costs seconds). Each run then makes, in a fresh folder inside the build tree, a
 # TLS certificate for localhost naming the run's revocation list address, and the stand-in installer
-# unsigned, signed by each publisher, signed and then changed, and a file of 2200 bytes; starts
+# unsigned, signed by each of these signers, signed and then changed, and a file of 2200 bytes; starts
 # tools/update-server.py on 127.0.0.1 and tells the program where everything is
 # (TESSAREL_UPDATE_RUN, TESSAREL_UPDATE_HTTP, TESSAREL_UPDATE_HTTPS, TESSAREL_UPDATE_HTTPS_STRANGER:
 # the server whose root nobody trusts). The installers that TESSAREL_UPDATE_SIGN names are signed by
@@ -35,7 +36,8 @@ keys="$build/tests/update-keys"
 mkdir -p "$keys"
 exec 8>"$keys.lock"
 flock 8
-if [ -z "$(find "$keys/ready" -mmin -1440 2>/dev/null)" ]; then
+# "ready.2": the keys of this script's signers are all there (an older set lacks some).
+if [ -z "$(find "$keys/ready.2" -mmin -1440 2>/dev/null)" ]; then
   rm -f "$keys"/*
   (
     cd "$keys"
@@ -55,10 +57,30 @@ if [ -z "$(find "$keys/ready" -mmin -1440 2>/dev/null)" ]; then
       ssl x509 -req -in "$name.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -out "$name.pem" -days 2 -extfile "$name.ext"
       cat "$name.pem" ca.pem >"$name.chain.pem"
     done
+    # Signers that name the publisher and must all the same be refused: one that made its own
+    # certificate, one whose certificate the test root issued for other purposes, and two whose
+    # certificates are out of their validity period while these keys are in use (issued with the CA
+    # tool, which takes dates).
+    ssl req -x509 -newkey rsa:2048 -nodes -keyout selfsigned.key -out selfsigned.pem -days 2 -subj "/CN=$PUBLISHER" \
+      -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning"
+    printf '[ca]\ndefault_ca=test\n[test]\ndatabase=issued.txt\nnew_certs_dir=.\nserial=issued.serial\ndefault_md=sha256\npolicy=any\nunique_subject=no\n[any]\ncommonName=supplied\n' >issue.cnf
+    : >issued.txt; openssl rand -hex 8 >issued.serial
+    stamp() { date -u -d "$1" +%Y%m%d%H%M%SZ; }
+    for signer in "expired:$(stamp '-5 days'):$(stamp '-3 days'):codeSigning" \
+                  "notyet:$(stamp '+3 days'):$(stamp '+5 days'):codeSigning" \
+                  "nocodesign:$(stamp '-1 hour'):$(stamp '+2 days'):serverAuth"; do
+      IFS=: read -r name from until usage <<<"$signer"
+      ssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$name.key"
+      ssl req -new -key "$name.key" -out "$name.csr" -subj "/CN=$PUBLISHER"
+      printf 'keyUsage=critical,digitalSignature\nextendedKeyUsage=%s\n' "$usage" >"$name.ext"
+      ssl ca -batch -notext -config issue.cnf -cert ca.pem -keyfile ca.key -in "$name.csr" -out "$name.pem" \
+        -startdate "$from" -enddate "$until" -extfile "$name.ext"
+      cat "$name.pem" ca.pem >"$name.chain.pem"
+    done
     # A server certificate of its own root, which nobody trusts.
     ssl req -x509 -newkey rsa:2048 -nodes -keyout stranger.key -out stranger.pem -days 2 -subj "/CN=localhost" \
       -addext "subjectAltName=DNS:localhost"
-    touch ready
+    touch ready.2
   )
 fi
 root_mark="${TESSAREL_WINEPREFIX:-$build/wineprefix}/.tessarel-update-root-$(sha256sum "$keys/ca.der" | cut -c1-16)"
@@ -95,10 +117,12 @@ ssl x509 -req -in tls.csr -CA "$keys/ca.pem" -CAkey "$keys/ca.key" -set_serial "
   -days 1 -extfile tls.ext
 
 cp "$STANDIN" files/unsigned.exe
-for signer in publisher other; do
+for signer in publisher other expired notyet nocodesign; do
   osslsigncode sign -certs "$keys/$signer.chain.pem" -key "$keys/$signer.key" -h sha256 -in files/unsigned.exe \
     -out "files/$signer.exe" >/dev/null
 done
+osslsigncode sign -certs "$keys/selfsigned.pem" -key "$keys/selfsigned.key" -h sha256 -in files/unsigned.exe \
+  -out files/selfsigned.exe >/dev/null
 # Further installers named in TESSAREL_UPDATE_SIGN (Unix paths separated by ":"), signed by the
 # publisher into files/ under their own names: the installer tests update to the real installer.
 IFS=: read -r -a extra_installers <<<"${TESSAREL_UPDATE_SIGN:-}"

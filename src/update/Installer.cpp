@@ -6,6 +6,9 @@
 #include "win/Process.h"
 #include "win/WinText.h"
 
+#include <cstring>
+#include <vector>
+
 #include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
@@ -28,10 +31,88 @@ std::wstring InstallerProblemText(TInstallerProblem problem, const std::wstring&
     case TInstallerProblem::Missing: return L"Die Datei wurde nicht heruntergeladen.";
     case TInstallerProblem::TooSmall: return L"Die heruntergeladene Datei ist unvollständig.";
     case TInstallerProblem::NotSigned: return L"Die heruntergeladene Datei trägt keine gültige digitale Signatur.";
+    case TInstallerProblem::UntrustedRoot:
+        return L"Die Signatur der heruntergeladenen Datei geht auf kein vertrauenswürdiges Stammzertifikat zurück.";
+    case TInstallerProblem::SignerExpired: return L"Das Zertifikat, mit dem die heruntergeladene Datei signiert ist, ist abgelaufen.";
+    case TInstallerProblem::SignerNotYetValid:
+        return L"Das Zertifikat, mit dem die heruntergeladene Datei signiert ist, ist noch nicht gültig.";
+    case TInstallerProblem::NotForCodeSigning:
+        return L"Das Zertifikat, mit dem die heruntergeladene Datei signiert ist, ist nicht zum Signieren von Programmen bestimmt.";
+    case TInstallerProblem::ChainInvalid: return L"Die Zertifikatskette der Signatur der heruntergeladenen Datei ist ungültig.";
     case TInstallerProblem::OtherPublisher: return L"Die heruntergeladene Datei ist nicht von „" + publisher + L"“ signiert.";
     case TInstallerProblem::NotStarted: return L"Das Installationsprogramm konnte nicht gestartet werden.";
     }
     return {};
+}
+
+namespace {
+struct ChainTraits {
+    using Type = PCCERT_CHAIN_CONTEXT;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type chain) noexcept { ::CertFreeCertificateChain(chain); }
+};
+using UniqueChain = UniqueHandle<ChainTraits>;
+
+// The certificate's own list of purposes names code signing. One without that list would be good
+// for every purpose: a publisher's certificate always names it.
+bool MeantForCodeSigning(PCCERT_CONTEXT certificate)
+{
+    DWORD size = 0;
+    if (!::CertGetEnhancedKeyUsage(certificate, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    auto* usage = reinterpret_cast<PCERT_ENHKEY_USAGE>(buffer.data());
+    if (!::CertGetEnhancedKeyUsage(certificate, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usage, &size)) return false;
+    for (DWORD i = 0; i < usage->cUsageIdentifier; ++i)
+        if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_CODE_SIGNING) == 0) return true;
+    return false;
+}
+
+std::wstring CommonName(PCCERT_CONTEXT certificate)
+{
+    const DWORD length = ::CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_COMMON_NAME), nullptr, 0);
+    if (length <= 1) return {};
+    std::wstring name(length, L'\0');
+    ::CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_COMMON_NAME), name.data(), length);
+    name.resize(length - 1);
+    return name;
+}
+} // namespace
+
+TInstallerProblem CheckSignerChain(PCCERT_CONTEXT signer, HCERTSTORE extra)
+{
+    if (!signer) return TInstallerProblem::NotSigned;
+    LPSTR codeSigning[] = {const_cast<LPSTR>(szOID_PKIX_KP_CODE_SIGNING)};
+    CERT_CHAIN_PARA para{};
+    para.cbSize = sizeof(para);
+    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
+    para.RequestedUsage.Usage.cUsageIdentifier = 1;
+    para.RequestedUsage.Usage.rgpszUsageIdentifier = codeSigning;
+    UniqueChain chain;
+    if (!::CertGetCertificateChain(nullptr, signer, nullptr, extra, &para, 0, nullptr, chain.put()) || !chain)
+        return TInstallerProblem::ChainInvalid;
+    const DWORD status = chain.get()->TrustStatus.dwErrorStatus;
+    if (status & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN)) return TInstallerProblem::UntrustedRoot;
+    switch (::CertVerifyTimeValidity(nullptr, signer->pCertInfo)) {
+    case -1: return TInstallerProblem::SignerNotYetValid;
+    case 1: return TInstallerProblem::SignerExpired;
+    default: break;
+    }
+    if ((status & CERT_TRUST_IS_NOT_VALID_FOR_USAGE) || !MeantForCodeSigning(signer)) return TInstallerProblem::NotForCodeSigning;
+
+    CERT_CHAIN_POLICY_PARA policy{};
+    policy.cbSize = sizeof(policy);
+    CERT_CHAIN_POLICY_STATUS verdict{};
+    verdict.cbSize = sizeof(verdict);
+    if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain.get(), &policy, &verdict))
+        return TInstallerProblem::ChainInvalid;
+    switch (static_cast<HRESULT>(verdict.dwError)) {
+    case S_OK: return TInstallerProblem::None;
+    case CERT_E_UNTRUSTEDROOT:
+    case CERT_E_UNTRUSTEDTESTROOT:
+    case CERT_E_CHAINING: return TInstallerProblem::UntrustedRoot;
+    case CERT_E_WRONG_USAGE: return TInstallerProblem::NotForCodeSigning;
+    default: return TInstallerProblem::ChainInvalid; // an issuer out of its period, a broken signature, ...
+    }
 }
 
 TSignature VerifySignature(HANDLE file, const std::wstring& path)
@@ -62,18 +143,17 @@ TSignature VerifySignature(HANDLE file, const std::wstring& path)
     } state{data, action};
 
     TSignature signature;
-    if (verdict != ERROR_SUCCESS) return signature;
-    signature.trusted = true;
-    CRYPT_PROVIDER_DATA* provider = ::WTHelperProvDataFromStateData(data.hWVTStateData);
+    signature.trusted = verdict == ERROR_SUCCESS;
+    // The signer is looked at also when the verdict is no: its chain tells the reason more exactly
+    // (a self-made or expired certificate) than the verdict does.
+    CRYPT_PROVIDER_DATA* provider = data.hWVTStateData ? ::WTHelperProvDataFromStateData(data.hWVTStateData) : nullptr;
     CRYPT_PROVIDER_SGNR* signer = provider ? ::WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
     CRYPT_PROVIDER_CERT* leaf = signer ? ::WTHelperGetProvCertFromChain(signer, 0) : nullptr;
     if (!leaf || !leaf->pCert) return signature;
-    const DWORD length = ::CertGetNameStringW(leaf->pCert, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_COMMON_NAME), nullptr, 0);
-    if (length <= 1) return signature;
-    std::wstring name(length, L'\0');
-    ::CertGetNameStringW(leaf->pCert, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_COMMON_NAME), name.data(), length);
-    name.resize(length - 1);
-    signature.signer = name;
+    signature.hasSigner = true;
+    // The certificates that came with the signature are in the store the signer's came from.
+    signature.chain = CheckSignerChain(leaf->pCert, leaf->pCert->hCertStore);
+    signature.signer = CommonName(leaf->pCert);
     return signature;
 }
 
@@ -92,9 +172,10 @@ TInstallerProblem RunDownloadedInstaller(const std::wstring& path, const std::ws
     if (!::GetFileSizeEx(file.get(), &size)) return TInstallerProblem::Missing;
     if (!InstallerSizeAcceptable(static_cast<std::uint64_t>(size.QuadPart))) return TInstallerProblem::TooSmall;
     const TSignature signature = VerifySignature(file.get(), path);
-    if (!signature.trusted) return TInstallerProblem::NotSigned;
-    // WinVerifyTrust trusts any well-formed chain that ends in a root the machine knows: the name
-    // of the signer is what tells the publisher's installer from anyone else's.
+    if (signature.hasSigner && signature.chain != TInstallerProblem::None) return signature.chain;
+    if (!signature.trusted || !signature.hasSigner) return TInstallerProblem::NotSigned;
+    // A chain that ends in any root the machine trusts passes: the name of the signer is what
+    // tells the publisher's installer from anyone else's.
     if (publisher.empty() || signature.signer != publisher) return TInstallerProblem::OtherPublisher;
     if (!start(path, ToWide(kInstallerParameters))) return TInstallerProblem::NotStarted;
     return TInstallerProblem::None;

@@ -1,9 +1,15 @@
 #pragma once
 // A downloaded installer runs only after it has passed every check: it is larger than 2200 bytes,
-// Windows accepts its Authenticode signature (WinVerifyTrust), and the certificate that signed it
-// names the program's publisher. From the check until it has been started the file is held open
-// without write or delete sharing, so that nobody can change or replace it in between.
+// Windows accepts its Authenticode signature (WinVerifyTrust), the certificate that signed it passes
+// a chain check of its own (the system's chain engine and its Authenticode policy: a chain ending in
+// a trusted root, the signer valid now and meant for signing code), and it names the program's
+// publisher. The system's verdict alone is not enough: where it accepts a self-made certificate
+// (Wine does), anyone could sign in the publisher's name. From the check until it has been started
+// the file is held open without write or delete sharing, so that nobody can change or replace it in
+// between.
 #include <windows.h>
+
+#include <wincrypt.h>
 
 #include <functional>
 #include <string>
@@ -18,6 +24,11 @@ enum class TInstallerProblem {
     Missing,        // no file (or it cannot be opened)
     TooSmall,       // at most 2200 bytes
     NotSigned,      // no signature Windows accepts (none, damaged, or the file changed after signing)
+    UntrustedRoot,  // the signer's certificate chain does not end in a trusted root (a self-made one)
+    SignerExpired,  // the signer's certificate is no longer valid
+    SignerNotYetValid,
+    NotForCodeSigning, // the signer's certificate is not meant for signing programs
+    ChainInvalid,   // the signer's chain fails the Authenticode policy for another reason
     OtherPublisher, // validly signed, but not by the publisher
     NotStarted,     // the start failed
 };
@@ -27,10 +38,17 @@ std::wstring InstallerProblemText(TInstallerProblem problem, const std::wstring&
 
 struct TSignature {
     bool trusted = false; // WinVerifyTrust accepted it
-    std::wstring signer;  // common name of the signing certificate (when trusted)
+    bool hasSigner = false; // the signature names a signing certificate
+    // What the check of the signer's chain found (None: it passed); only with a signer.
+    TInstallerProblem chain = TInstallerProblem::NotSigned;
+    std::wstring signer;  // common name of the signing certificate
 };
 // The Authenticode signature of the open file `file` at `path`.
 TSignature VerifySignature(HANDLE file, const std::wstring& path);
+
+// The chain check of a signer's certificate, now: `extra` holds the certificates that came with the
+// signature (intermediates). Revocation is not asked (see docs/reliability.md).
+TInstallerProblem CheckSignerChain(PCCERT_CONTEXT signer, HCERTSTORE extra);
 
 // Starts a program with the shell's "open" verb, shown normally and without a parent window;
 // true once its process exists.

@@ -179,8 +179,8 @@ protected:
     // "hang": the server takes the request for "update.ini" and never answers; "": it answers.
     static void ServeCheckMode(const std::string& mode) { WriteFileBytes(RunFolder() + L"www\\update.mode", mode); }
     static void ServeNewer() { ServeAnswer("[info]\nname=Tessarel\n[data full]\nversion=2.0.0.7\nsize=2345 KB\n"); }
-    // One of the run's files (unsigned, publisher, other, tampered, small; empty: none) as the
-    // download, sent in `mode` (see tools/update-server.py).
+    // One of the run's files (unsigned, publisher, other, selfsigned, expired, notyet, nocodesign,
+    // tampered, small; empty: none) as the download, sent in `mode` (see tools/update-server.py).
     static void ServeInstaller(const std::wstring& variant, const std::string& mode = "whole")
     {
         const std::wstring target = RunFolder() + L"www\\download\\hivekeepVV.exe";
@@ -373,7 +373,9 @@ TEST_F(Update, RequestsCarryTheHeaders)
 }
 
 // Only the publisher's signed installer of more than 2200 bytes runs; everything else is reported
-// (system-modal warning, caption "Tessarel", the reason) and the window closes.
+// (system-modal warning, caption "Tessarel", the reason) and the window closes. A certificate in
+// the publisher's name is not enough: it must lead to a trusted root (Wine's own verdict accepts a
+// self-signed one), be valid now and be meant for signing code.
 TEST_F(Update, DownloadStartsOnlyTheInstallerThatPassesEveryCheck)
 {
     struct Case {
@@ -382,6 +384,10 @@ TEST_F(Update, DownloadStartsOnlyTheInstallerThatPassesEveryCheck)
         const wchar_t* reason; // nullptr: started
     };
     const Case cases[] = {
+        {L"selfsigned", "whole", L"geht auf kein vertrauenswürdiges Stammzertifikat zurück"},
+        {L"expired", "whole", L"signiert ist, ist abgelaufen"},
+        {L"notyet", "whole", L"signiert ist, ist noch nicht gültig"},
+        {L"nocodesign", "whole", L"nicht zum Signieren von Programmen bestimmt"},
         {L"unsigned", "whole", L"keine gültige digitale Signatur"},
         {L"tampered", "whole", L"keine gültige digitale Signatur"},
         {L"other", "whole", L"nicht von „Kestrava Software“ signiert"},
@@ -415,7 +421,7 @@ TEST_F(Update, DownloadStartsOnlyTheInstallerThatPassesEveryCheck)
             EXPECT_TRUE(started.empty());
             EXPECT_EQ(host.ends, 0);
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].text.find(c.reason), std::wstring::npos);
+            EXPECT_NE(boxes[0].text.find(c.reason), std::wstring::npos) << boxes[0].text;
             EXPECT_EQ(boxes[0].caption, L"Tessarel");
             EXPECT_EQ(boxes[0].flags & (MB_ICONMASK | MB_SYSTEMMODAL), MB_ICONWARNING | MB_SYSTEMMODAL);
             EXPECT_FALSE(update.Visible());
