@@ -248,9 +248,12 @@ void TFormUpdate::DownloadUpdate()
 {
     NoHTTPErr = false;
     const std::wstring target = DownloadTarget();
-    if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES && !::DeleteFileW(target.c_str())) {
-        ShowMessageBox(Handle(), L"Die folgende Datei konnte nicht ersetzt werden:\r\r" + target, L"Tessarel",
-                       MB_RETRYCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL);
+    // An old download still open elsewhere (an installer that has not ended, say): "Wiederholen"
+    // tries again once the user has ended what holds it.
+    while (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES && !::DeleteFileW(target.c_str())) {
+        if (ShowMessageBox(Handle(), L"Die folgende Datei konnte nicht ersetzt werden:\r\r" + target, L"Tessarel",
+                           MB_RETRYCANCEL | MB_ICONWARNING | MB_SYSTEMMODAL) == IDRETRY)
+            continue;
         HideDownloadControls();
         OfferDownload(true); // the version found is still there to be fetched once the file is free
         return;

@@ -225,6 +225,13 @@ protected:
     }
     void Click(const TControl& control) { ClickAt(application, update.Handle(), control); }
 
+    // An old download in the data folder, held open without sharing (as a running installer holds it).
+    UniqueFile HoldOldDownload(const std::wstring& target) const
+    {
+        ::CreateDirectoryW(host.UpdateDataFolder().c_str(), nullptr);
+        return UniqueFile(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    }
+
     // Shows the window, checks (a newer version) and clicks "Download".
     void Download()
     {
@@ -441,8 +448,7 @@ TEST_F(Update, AnOldDownloadThatCannotBeReplacedStopsTheDownload)
 {
     ServeInstaller(L"publisher");
     const std::wstring target = host.UpdateDataFolder() + L"hivekeepVV.exe";
-    ::CreateDirectoryW(host.UpdateDataFolder().c_str(), nullptr);
-    UniqueFile held(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    UniqueFile held = HoldOldDownload(target);
     ASSERT_TRUE(held);
     Download();
     ASSERT_EQ(boxes.size(), 1u);
@@ -453,6 +459,46 @@ TEST_F(Update, AnOldDownloadThatCannotBeReplacedStopsTheDownload)
     EXPECT_EQ(LoggedRequests().size(), 1u); // the check only
     EXPECT_EQ(host.ends, 0);
     EXPECT_TRUE(Now().download); // the version found can be fetched once the file is free
+}
+
+// "Wiederholen" tries to replace the old file again: while it is still held the question comes
+// again, and once it is free the download runs; "Abbrechen" leaves the version to be fetched later.
+TEST_F(Update, RetryReplacesTheOldDownloadOnceItIsFreeAndCancelStops)
+{
+    ServeInstaller(L"publisher");
+    const std::wstring target = host.UpdateDataFolder() + L"hivekeepVV.exe";
+    UniqueFile held = HoldOldDownload(target);
+    ASSERT_TRUE(held);
+    int answer = IDRETRY;
+    SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+        boxes.push_back({text, caption, flags});
+        if (answer == IDRETRY && boxes.size() == 2) held.reset(); // what held the file has ended
+        return answer;
+    });
+    std::vector<Started> started;
+    update.Seams.startInstaller = [&](const std::wstring& file, const std::wstring& parameters) {
+        started.push_back({file, parameters});
+        return true;
+    };
+    Download();
+    EXPECT_EQ(boxes.size(), 2u);
+    for (const Box& box : boxes) EXPECT_EQ(box.text, L"Die folgende Datei konnte nicht ersetzt werden:\r\r" + target);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].file, target);
+    EXPECT_EQ(host.ends, 1);
+    EXPECT_EQ(LoggedRequests().size(), 2u); // the check and the download
+
+    boxes.clear();
+    host.ends = 0;
+    held = HoldOldDownload(target);
+    ASSERT_TRUE(held);
+    answer = IDCANCEL;
+    Download();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(host.ends, 0);
+    EXPECT_EQ(LoggedRequests().size(), 3u); // one more check, no download
+    EXPECT_TRUE(Now().download);
 }
 
 TEST_F(Update, ThePublishersInstallerRunsWithTheSilentSwitchesAndTheProgramEnds)
