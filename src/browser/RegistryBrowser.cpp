@@ -70,6 +70,35 @@ void ShowExportMessage(const wchar_t* text)
 
 // --- The window ----------------------------------------------------------------------------------
 
+std::optional<LRESULT> TRegTreeView::ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hwnd != Handle()) return TTreeView::ControlMessage(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_RBUTTONDOWN:
+        if (HTREEITEM node = ItemAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}); node && rightButtonDown_)
+            rightButtonDown_(node);
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        // The menu key and Shift+F10 ask for the pop-up menu; Wine's tree passes neither on.
+        if (wParam == VK_APPS || (wParam == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)) {
+            menuKey_ = wParam;
+            ::SendMessageW(::GetParent(hwnd), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+            return 0;
+        }
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (wParam == menuKey_) { // its menu is done: the system must not ask for another
+            menuKey_ = 0;
+            return 0;
+        }
+        break;
+    default: break;
+    }
+    return TTreeView::ControlMessage(hwnd, msg, wParam, lParam);
+}
+
 void TRegistryBrowser::Create(HWND parent, UINT id)
 {
     CreateHandle(L"TRegistryBrowser", WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, L"", 0, 0, 0, 0, parent,
@@ -87,6 +116,16 @@ void TRegistryBrowser::Create(HWND parent, UINT id)
     TreeViewReg.Create(self, kTreeReg, {});
     TreeViewReg.SetIndent(19);
     TreeViewReg.SetColours(theme::kBlue, theme::kWhite);
+    TreeViewReg.OnRightButtonDown([this](HTREEITEM node) {
+        if (node == TreeViewReg.Selected()) return; // a path typed meanwhile stays
+        // The pop-up menu's commands take the address box's text: it names the node at once. The
+        // listing waits until the menu has closed, so that it takes none of the menu's input.
+        ++quiet_;
+        TreeViewReg.Select(node);
+        --quiet_;
+        FlatComboBoxAddress.SetText(Tree.KeyPath(node));
+        unlisted_ = node;
+    });
     SplitterReg.Create(self, kSplitter, {Scale(kSplitterDefault), 0, Scale(kSplitterWidth), 10});
     SplitterReg.SetLimits(Scale(kPaneMinimum), Scale(kPaneMinimum));
     SplitterReg.OnMoved([this](int) { Layout(); });
@@ -200,19 +239,39 @@ LRESULT TRegistryBrowser::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const HWND from = reinterpret_cast<HWND>(wParam);
         if (from != ListViewReg.Handle() && from != TreeViewReg.Handle()) break;
         POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        if (at.x == -1 && at.y == -1) { // from the keyboard: at the control's corner
-            at = {0, 0};
-            ::ClientToScreen(from, &at);
-        }
+        if (at.x == -1 && at.y == -1) at = KeyboardMenuPoint(from);
         if (from == ListViewReg.Handle())
             ShowValuesMenu(at);
         else
             ShowTreeMenu(at);
+        if (unlisted_) {
+            ::PostMessageW(Handle(), kMsgSelected, reinterpret_cast<WPARAM>(unlisted_), Tree.Generation());
+            unlisted_ = nullptr;
+        }
         return 0;
     }
     default: break;
     }
     return TWindow::HandleMessage(msg, wParam, lParam);
+}
+
+POINT TRegistryBrowser::KeyboardMenuPoint(HWND control) const
+{
+    // Below the selected node's text where it is in sight, else at the control's corner.
+    POINT at{0, 0};
+    if (control == TreeViewReg.Handle()) {
+        if (HTREEITEM node = TreeViewReg.Selected()) {
+            RECT r{};
+            *reinterpret_cast<HTREEITEM*>(&r) = node;
+            if (::SendMessageW(control, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) {
+                RECT client{};
+                ::GetClientRect(control, &client);
+                if (r.bottom > 0 && r.top < client.bottom) at = {std::max(0, static_cast<int>(r.left)), std::min(r.bottom, client.bottom)};
+            }
+        }
+    }
+    ::ClientToScreen(control, &at);
+    return at;
 }
 
 void TRegistryBrowser::ShowValuesMenu(POINT screen)

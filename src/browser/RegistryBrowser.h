@@ -54,6 +54,21 @@ struct TBrowserSeams {
     std::function<int(const std::wstring& FileName, const std::wstring& Parameter, WORD Show, const WaitPolicy& wait)> startEditor;
 };
 
+// The key tree: a right-click on a node selects it before the tree goes on with the click (and
+// opens its pop-up menu), as the system's registry editor does; the menu key and Shift+F10 ask
+// the parent for the pop-up menu (WM_CONTEXTMENU from the keyboard).
+class TRegTreeView : public TTreeView {
+public:
+    void OnRightButtonDown(std::function<void(HTREEITEM node)> handler) { rightButtonDown_ = std::move(handler); }
+
+protected:
+    std::optional<LRESULT> ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::function<void(HTREEITEM)> rightButtonDown_;
+    WPARAM menuKey_ = 0; // the key that asked for the menu, until it is released
+};
+
 class TRegistryBrowser : public TWindow {
 public:
     enum : UINT {
@@ -111,7 +126,7 @@ public:
 
     TToolBar CoolBarMain;
     TComboBox FlatComboBoxAddress;
-    TTreeView TreeViewReg;
+    TRegTreeView TreeViewReg;
     TSplitter SplitterReg;
     TListView ListViewReg;
     TRegKeyTree Tree{TreeViewReg};
@@ -136,6 +151,8 @@ private:
     void ExpandNode(HTREEITEM node);
     void ShowValuesMenu(POINT screen);
     void ShowTreeMenu(POINT screen);
+    // Where the pop-up menu of a control opens when it is asked for by the keyboard.
+    POINT KeyboardMenuPoint(HWND control) const;
     int StartEditor(const std::wstring& parameter, WORD shownDirectly, const WaitPolicy& wait);
 
     TBrowserHost& host_;
@@ -145,6 +162,7 @@ private:
     unsigned listing_ = 0;     // number of the latest value listing
     int clockStops_ = 0;       // listings running that stopped the clock
     int quiet_ = 0;            // selections made by the browser itself are listed by it
+    HTREEITEM unlisted_ = nullptr; // selected by a right-click: listed once its menu has closed
     ULONGLONG lastPump_ = 0;   // when messages were last processed during a listing
     ULONGLONG lastProgress_ = 0;
 };

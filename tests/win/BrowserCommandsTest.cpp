@@ -3,6 +3,7 @@
 // dialogs and message boxes are answered by the test; the editor's start goes through a seam that
 // records it (and looks at the windows while the editor runs) before starting the real one.
 #include "BackupTestSupport.h"
+#include "BrowserInput.h"
 #include "MainWindowFixture.h"
 #include "TestKey.h"
 #include "common/Text.h"
@@ -323,4 +324,74 @@ TEST_F(BrowserCommands, AddToJobWritesTheKeyWithSubkeys)
     EXPECT_EQ(keyValue(L"Weg", L"HKEY_USERS"), 1u);
     EXPECT_EQ(ProgramValueNames(JobSub(L"Weg")), std::vector<std::wstring>{});
     EXPECT_EQ(ProgramValueNames(JobSub(L"Weg") + L"\\Keys"), std::vector<std::wstring>{L"HKEY_USERS"});
+}
+
+// The tree's pop-up menu as the user opens it. A right-click on a node other than the selected
+// one selects it first, so "&Exportieren..." exports the node pointed at; the menu key opens the
+// menu beside the selected node.
+TEST_F(BrowserCommands, TreePopupMenuActsOnTheNodeUnderTheMouse)
+{
+    using namespace browser_input;
+    keys.SetText(L"a", L"1", REG_SZ, L"A");
+    keys.SetText(L"b", L"2", REG_SZ, L"B");
+    ::ShowWindow(main.Handle(), SW_SHOWNOACTIVATE);
+    TTreeView& tree = browser().TreeViewReg;
+    const HWND treeWindow = tree.Handle();
+    browser().BrowseKey(Path(L"A"), false);
+    const HTREEITEM b = tree.FindChild(tree.Parent(tree.Selected()), L"B");
+    ASSERT_TRUE(b);
+
+    const std::wstring file = folder / L"rechts.reg";
+    answer = file;
+    const auto menu = WithPopupMenu(
+        [&] {
+            PostClick(treeWindow, NodeCentre(treeWindow, b), true);
+            application.ProcessMessages();
+        },
+        [](HWND menu) { ::PostMessageW(menu, WM_CHAR, L'e', 1); }); // "&Exportieren..."
+    ASSERT_TRUE(menu) << "no pop-up menu";
+    ASSERT_EQ(starts.size(), 1u) << "no export";
+    EXPECT_EQ(starts[0].parameter, L"/e \"" + file + L".tessarel-neu\" \"" + Path(L"B") + L"\"");
+    EXPECT_EQ(Text(ReadAll(file)).rfind(L"Windows Registry Editor Version 5.00\r\n\r\n[" + Path(L"B") + L"]", 0), 0u);
+    EXPECT_TRUE(boxes.empty());
+    application.ProcessMessages();
+    EXPECT_EQ(tree.Selected(), b);
+    EXPECT_EQ(browser().FlatComboBoxAddress.Text(), Path(L"B"));
+
+    // The node is listed once the menu has closed.
+    EXPECT_EQ(ProgramText(L"", L"LastKey"), Path(L"B"));
+
+    // The menu key and Shift+F10: beside the selected node, not at the tree's corner.
+    struct Key {
+        const char* what;
+        UINT down, up;
+        WPARAM key;
+        bool shift;
+    };
+    const Key menuKeys[] = {{"menu key", WM_KEYDOWN, WM_KEYUP, VK_APPS, false},
+                            {"Shift+F10", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F10, true}};
+    for (const Key& k : menuKeys) {
+        SCOPED_TRACE(k.what);
+        BYTE state[256] = {};
+        ::GetKeyboardState(state);
+        state[VK_SHIFT] = k.shift ? 0x80 : 0;
+        ::SetKeyboardState(state);
+        const auto keyMenu = WithPopupMenu(
+            [&] {
+                ::PostMessageW(treeWindow, k.down, k.key, 1);
+                ::PostMessageW(treeWindow, k.up, k.key, 0xC0000001);
+                application.ProcessMessages();
+            },
+            [](HWND menu) { PostKey(menu, VK_ESCAPE); });
+        state[VK_SHIFT] = 0;
+        ::SetKeyboardState(state);
+        ASSERT_TRUE(keyMenu) << "no pop-up menu";
+        RECT node = NodeRect(treeWindow, b);
+        ::MapWindowPoints(treeWindow, HWND_DESKTOP, reinterpret_cast<POINT*>(&node), 2);
+        EXPECT_GE(keyMenu->left, node.left);
+        EXPECT_LE(keyMenu->left, node.right);
+        EXPECT_GE(keyMenu->top, node.top);
+        EXPECT_LE(keyMenu->top, node.bottom + 4);
+    }
+    EXPECT_EQ(starts.size(), 1u);
 }

@@ -2,6 +2,7 @@
 // tree read lazily, the value list, navigation by path with its history, the existence test, and
 // re-entry while a listing processes messages.
 #include "BackupTestSupport.h"
+#include "BrowserInput.h"
 #include "ControlsTestForm.h"
 #include "TestKey.h"
 #include "browser/RegistryBrowser.h"
@@ -37,19 +38,8 @@ public:
 
 using Row = std::vector<std::wstring>;
 
-// Input as the user gives it, posted to the control at a place in its client area.
-void PostClick(HWND control, POINT at, bool right = false)
-{
-    const LPARAM where = MAKELPARAM(at.x, at.y);
-    ::PostMessageW(control, WM_MOUSEMOVE, 0, where);
-    ::PostMessageW(control, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, where);
-    ::PostMessageW(control, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, where);
-}
-void PostKey(HWND control, WPARAM key)
-{
-    ::PostMessageW(control, WM_KEYDOWN, key, 1);
-    ::PostMessageW(control, WM_KEYUP, key, 0xC0000001);
-}
+using browser_input::PostClick;
+using browser_input::PostKey;
 
 class Browser : public ::testing::Test {
 protected:
