@@ -61,9 +61,11 @@ TFileDialogRequest RegDialog(const wchar_t* title)
     return request;
 }
 
-void ShowExportMessage(const wchar_t* text)
+// The message of a failed export, with the reason below it.
+void ShowExportMessage(const wchar_t* text, const std::wstring& reason = {})
 {
-    ShowMessageBox(nullptr, text, kExportCaption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    ShowMessageBox(nullptr, reason.empty() ? std::wstring(text) : text + (L"\r\n\r\n" + reason), kExportCaption,
+                   MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
 } // namespace
@@ -540,7 +542,7 @@ void TRegistryBrowser::Exportieren1Click()
     // existing file that cannot be replaced, or an export that fails, leaves the old file as it
     // was, and the message tells that the export was not made.
     const std::wstring newFile = ToWide(NewExportPath(ToU16(*file)));
-    bool made = false;
+    std::wstring failure; // why the export was not made
     bool stopped = false;
     try {
         host_.SetExporting(true);
@@ -574,12 +576,24 @@ void TRegistryBrowser::Exportieren1Click()
         const auto cancelled = [progress] { return progress && progress->Tag == 1; };
         const int result = StartEditor(parameter, SW_HIDE, ModalWaitPolicy(cancelled));
         stopped = result == -1 && cancelled();
-        made = !stopped && !ExportFileProblem(newFile) && ReplaceTarget(newFile, *file);
+        if (stopped) return;
+        if (result == -1) {
+            failure = host_.IsWow64() ? ToWide(FormatText(u"Das Programm „%s“ konnte nicht gestartet werden.", u"%s",
+                                                          ToU16(host_.ProgramPath() + L"hivekeep64.exe")))
+                                      : L"Der Registrierungs-Editor konnte nicht gestartet werden.";
+        } else if (const auto problem = ExportFileProblem(newFile)) {
+            failure = problem->empty() ? L"Der Schlüssel wurde nicht exportiert (er fehlt oder ist nicht lesbar)." : *problem;
+        } else if (!ReplaceTarget(newFile, *file)) {
+            failure = ToWide(FormatText(u"Die bisherige Datei „%s“ konnte nicht ersetzt werden.", u"%s", ToU16(*file)));
+        }
+    } catch (const Exception& e) {
+        ShowExportMessage(kExportFailed, ToWide(e.Message()));
+        return;
     } catch (...) {
         ShowExportMessage(kExportFailed);
         return;
     }
-    if (!made && !stopped) ShowExportMessage(kExportNotMade);
+    if (!failure.empty()) ShowExportMessage(kExportNotMade, failure);
 }
 
 bool TRegistryBrowser::PopupRegistryPopup()

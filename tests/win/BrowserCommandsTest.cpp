@@ -162,8 +162,8 @@ TEST_F(BrowserCommands, ExportOfTheBrowsedKey)
     EXPECT_EQ(requests[0].filters[0].pattern, L"*.reg");
 }
 
-// Every way an export can fail says so with its text, keeps an existing file as it was and
-// restores the window, the tray and the scheduler.
+// Every way an export can fail says so with its text and the reason below it, keeps an existing
+// file as it was and restores the window, the tray and the scheduler.
 TEST_F(BrowserCommands, FailedExportsAreReportedAndKeepTheOldFile)
 {
     keys.SetText(L"a", L"1", REG_SZ, L"A");
@@ -175,15 +175,22 @@ TEST_F(BrowserCommands, FailedExportsAreReportedAndKeepTheOldFile)
         bool locked;           // the existing file is held open without leave to replace it
         bool editorFails;      // the editor cannot be started
         std::wstring message;  // the message box's text
+        std::wstring reason;   // the reason below it
         std::size_t editorStarts;
     };
     const Case cases[] = {
-        {"the key does not exist", Path(L"fehlt"), false, false, kNotMade, 1},
-        {"the old file cannot be replaced", Path(L"A"), true, false, kNotMade, 1},
-        {"the editor cannot be started", Path(L"A"), false, true, kNotMade, 1},
-        {"a quote in the typed path", Path(L"A\"B"), false, false, kFailed, 0},
-        {"an empty typed path (the whole registry)", L"", false, false, kFailed, 0},
-        {"an abbreviated root", L"HKCU\\Software", false, false, kFailed, 0},
+        {"the key does not exist", Path(L"fehlt"), false, false, kNotMade,
+         L"Der Schlüssel wurde nicht exportiert (er fehlt oder ist nicht lesbar).", 1},
+        {"the old file cannot be replaced", Path(L"A"), true, false, kNotMade,
+         L"Die bisherige Datei „" + file + L"“ konnte nicht ersetzt werden.", 1},
+        {"the editor cannot be started", Path(L"A"), false, true, kNotMade,
+         L"Der Registrierungs-Editor konnte nicht gestartet werden.", 1},
+        {"a quote in the typed path", Path(L"A\"B"), false, false, kFailed,
+         L"Der Pfad „" + Path(L"A\"B") + L"“ enthält ein Anführungszeichen und kann dem Registrierungs-Editor nicht übergeben werden.", 0},
+        {"an empty typed path (the whole registry)", L"", false, false, kFailed, L"Der Schlüsselpfad ist leer.", 0},
+        {"an abbreviated root", L"HKCU\\Software", false, false, kFailed,
+         L"Der Schlüsselpfad „HKCU\\Software“ beginnt nicht mit dem vollen Namen eines Stammschlüssels (HKEY_CLASSES_ROOT, "
+         L"HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS oder HKEY_CURRENT_CONFIG).", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,7 +209,7 @@ TEST_F(BrowserCommands, FailedExportsAreReportedAndKeepTheOldFile)
         holder.reset();
         EXPECT_EQ(starts.size(), c.editorStarts);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].text, c.message + L"\r\n\r\n" + c.reason);
         EXPECT_EQ(boxes[0].caption, L"Registry-Export");
         EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
         EXPECT_EQ(ReadAll(file), old);
