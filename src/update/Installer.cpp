@@ -76,8 +76,8 @@ std::wstring CommonName(PCCERT_CONTEXT certificate)
     name.resize(length - 1);
     return name;
 }
-} // namespace
-
+// The chain check of a signer's certificate, now: `extra` holds the certificates that came with the
+// signature (intermediates). Revocation is not asked (see docs/reliability.md).
 TInstallerProblem CheckSignerChain(PCCERT_CONTEXT signer, HCERTSTORE extra)
 {
     if (!signer) return TInstallerProblem::NotSigned;
@@ -114,6 +114,7 @@ TInstallerProblem CheckSignerChain(PCCERT_CONTEXT signer, HCERTSTORE extra)
     default: return TInstallerProblem::ChainInvalid; // an issuer out of its period, a broken signature, ...
     }
 }
+} // namespace
 
 TSignature VerifySignature(HANDLE file, const std::wstring& path)
 {

@@ -9,8 +9,6 @@
 // between.
 #include <windows.h>
 
-#include <wincrypt.h>
-
 #include <functional>
 #include <string>
 
@@ -46,9 +44,6 @@ struct TSignature {
 // The Authenticode signature of the open file `file` at `path`.
 TSignature VerifySignature(HANDLE file, const std::wstring& path);
 
-// The chain check of a signer's certificate, now: `extra` holds the certificates that came with the
-// signature (intermediates). Revocation is not asked (see docs/reliability.md).
-TInstallerProblem CheckSignerChain(PCCERT_CONTEXT signer, HCERTSTORE extra);
 
 // Starts a program with the shell's "open" verb, shown normally and without a parent window;
 // true once its process exists.
