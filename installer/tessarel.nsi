@@ -4,9 +4,11 @@
 ;            -DARTWORK=<res/art> tessarel.nsi
 ;
 ; It installs the program folder, a Start-menu folder (none with "/noicons") and an uninstaller
-; registered in "Programs and Features". "/silent" runs it without pages: the update of the running
-; program starts it with "/SP- /silent /noicons". The uninstaller deletes the logon task before the
-; files and leaves the user's jobs, settings and backups alone.
+; registered in "Programs and Features", and has the program start at logon unless the user switched
+; that off. "/silent" runs it without pages; "/restart" starts the program once the files are in
+; place: the update of the running program starts it with "/SP- /silent /noicons /restart". Run
+; with pages, its last page offers to start the program. The uninstaller deletes the logon task
+; before the files and leaves the user's jobs, settings and backups alone.
 Unicode true
 Target ${TARGET}
 SetCompressor /SOLID lzma
@@ -16,6 +18,7 @@ ManifestDPIAware true
 !include MUI2.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
+!include WinVer.nsh
 
 !define PRODUCT "Tessarel"
 !define VENDOR "Kestrava Software"
@@ -23,6 +26,8 @@ ManifestDPIAware true
 ; The single-instance mutexes of the main program: the window copy and a run from the command line.
 !define PROGRAM_MUTEX "Tessarel"
 !define RUN_MUTEX "Tessarel.Run"
+!define PROGRAM_KEY "Software\Kestrava\Tessarel"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -40,6 +45,7 @@ VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
 
 Var NoIcons
+Var Restart
 
 !define MUI_ICON "${ARTWORK}/hivekeep.ico"
 !define MUI_UNICON "${ARTWORK}/hivekeep.ico"
@@ -73,6 +79,12 @@ Function .onInit
   ${GetOptions} $0 "/noicons" $1
   ${IfNot} ${Errors}
     StrCpy $NoIcons 1
+  ${EndIf}
+  StrCpy $Restart 0
+  ClearErrors
+  ${GetOptions} $0 "/restart" $1
+  ${IfNot} ${Errors}
+    StrCpy $Restart 1
   ${EndIf}
 FunctionEnd
 
@@ -139,6 +151,28 @@ Section "Tessarel"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} Hilfe.lnk" "$INSTDIR\hilfe.pdf"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} deinstallieren.lnk" "$INSTDIR\uninstall.exe"
   ${EndIf}
+
+  ; Start at logon, as the settings dialog switches it, on every install (an update included), so
+  ; that the task names this folder. logontask.exe creates and runs the task and does nothing
+  ; while the user has switched autostart off (StartWithWindows 0); before Vista the Run value
+  ; is written instead, under the same rule.
+  ${If} ${AtLeastWinVista}
+    ExecWait '"$INSTDIR\logontask.exe" /create'
+  ${Else}
+    ClearErrors
+    ReadRegDWORD $0 HKCU "${PROGRAM_KEY}" "StartWithWindows"
+    ${If} ${Errors}
+    ${OrIf} $0 <> 0
+      WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\hivekeep.exe"'
+      WriteRegDWORD HKCU "${PROGRAM_KEY}" "StartWithWindows" 1
+    ${EndIf}
+  ${EndIf}
+
+  ; The update ended the program to replace it: it comes back. With pages the last one offers it.
+  ${If} $Restart == 1
+  ${AndIf} ${Silent}
+    Exec '"$INSTDIR\hivekeep.exe"'
+  ${EndIf}
 SectionEnd
 
 ; Removes what the installer made, nothing else: the jobs and settings below
@@ -152,6 +186,11 @@ Section "Uninstall"
   ; The logon task starts hivekeep.exe from this folder: it goes while logontask.exe is still here.
   ${If} ${FileExists} "$INSTDIR\logontask.exe"
     ExecWait '"$INSTDIR\logontask.exe" /delete'
+  ${EndIf}
+  ; Before Vista the Run value started it, when it names this folder's program.
+  ReadRegStr $0 HKCU "${RUN_KEY}" "${PRODUCT}"
+  ${If} $0 == '"$INSTDIR\hivekeep.exe"'
+    DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
   ${EndIf}
 
   Delete "$INSTDIR\hivekeep.exe"

@@ -106,5 +106,6 @@ std::u16string UpdateUrl(std::u16string_view base, std::u16string_view path);
 // Anything of at most this many bytes is no installer.
 inline constexpr std::uint64_t kMinInstallerBytes = 2200;
 inline bool InstallerSizeAcceptable(std::uint64_t bytes) { return bytes > kMinInstallerBytes; }
-// The installer's switches: no start prompt, silent, no program-group icons.
-inline constexpr std::u16string_view kInstallerParameters = u"/SP- /silent /noicons";
+// The installer's switches: no start prompt, silent, no program-group icons, and the program
+// started again once it has been replaced.
+inline constexpr std::u16string_view kInstallerParameters = u"/SP- /silent /noicons /restart";

@@ -1,9 +1,10 @@
 // The installer under Wine (the amd64 build of installer/tessarel.nsi, cmake/Package.cmake), always
-// into a throw-away folder: installs with and without Start-menu entries, the uninstaller (the
-// logon task deleted through the recording schtasks stand-in, the user's jobs and backups left
-// alone), and the update of an installed test version 2.0.0.6 to 2.0.0.7 through the running
-// program's update window against a local update server (tools/update-run.sh starts it and signs
-// the 2.0.0.7 installer with the publisher's test certificate).
+// into a throw-away folder and with the recording schtasks stand-in in the prefix: installs with and
+// without Start-menu entries, the logon task it has logontask.exe create, the uninstaller (the
+// logon task deleted, the user's jobs and backups left alone), and the update of an installed test
+// version 2.0.0.6 to 2.0.0.7 through the running program's update window against a local update
+// server (tools/update-run.sh starts it and signs the 2.0.0.7 installer with the publisher's test
+// certificate), after which the new version runs.
 #include "BackupTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "StandInTaskTool.h"
@@ -19,6 +20,7 @@
 
 #include <shlobj.h>
 #include <tlhelp32.h>
+#include <wtsapi32.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -111,6 +113,47 @@ bool ProcessRuns(const wchar_t* exeName)
     return false;
 }
 
+// The processes running the program file `exe` (of any parent), by id.
+std::vector<DWORD> ProcessesOf(const std::wstring& exe)
+{
+    std::vector<DWORD> ids;
+    UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        wchar_t image[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        if (process && ::QueryFullProcessImageNameW(process.get(), 0, image, &length) && _wcsicmp(image, exe.c_str()) == 0)
+            ids.push_back(entry.th32ProcessID);
+    }
+    return ids;
+}
+
+// Ends the program of process `id` as "Beenden" does, or at once when it does not end in time.
+void EndProgram(DWORD id)
+{
+    UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
+    if (!process) return;
+    HWND main = nullptr;
+    WaitUntil([&] { return (main = TopWindowOf(id, L"TFormMain")) != nullptr; }, 30000);
+    if (main) ::PostMessageW(main, WM_COMMAND, TFormMain::kMenuProgrammBeenden, 0);
+    if (::WaitForSingleObject(process.get(), 20000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.get(), 1);
+        ::WaitForSingleObject(process.get(), 5000);
+    }
+}
+
+std::wstring SessionUser()
+{
+    LPWSTR text = nullptr;
+    DWORD bytes = 0;
+    if (!::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSUserName, &text, &bytes)) return {};
+    std::wstring user = text;
+    ::WTSFreeMemory(text);
+    return user;
+}
+
 // A throw-away program folder (removed afterwards, with the installer's registration and its
 // Start-menu entries should a test leave them) and the program key of a fresh user.
 class Installation : public ::testing::Test {
@@ -122,6 +165,8 @@ protected:
     }
     ~Installation() override
     {
+        // A program the installer started would keep the uninstaller from removing it.
+        for (DWORD id : ProcessesOf(Dir() + L"\\hivekeep.exe")) EndProgram(id);
         if (Exists(Dir() + L"\\uninstall.exe")) Uninstall();
         RemoveRegistration();
         ProgramUnderTest::ResetProgramKey();
@@ -150,26 +195,52 @@ protected:
     }
 
     static std::wstring ReleaseSetup() { return FromUnix(TK_SETUP); }
+    std::wstring Program() const { return Dir() + L"\\hivekeep.exe"; }
+
+    // What the Task Scheduler tool was asked, once the starts have settled: logontask.exe does not
+    // wait for the tool it starts.
+    std::vector<std::wstring> SchtasksCalls(std::size_t atLeast) const
+    {
+        WaitUntil([&] { return schtasks.Starts().size() >= atLeast; }, 20000);
+        ::Sleep(300);
+        std::vector<std::wstring> calls;
+        for (const auto& start : schtasks.Starts()) calls.push_back(start.parameters);
+        return calls;
+    }
+    static std::wstring TaskName()
+    {
+        std::wstring user = SessionUser();
+        std::replace(user.begin(), user.end(), L' ', L'_');
+        return L"Tessarel_Task-" + user;
+    }
 
     TestFolder folder;
+    StandInTaskTool schtasks;
 };
 
 } // namespace
 
-// "/silent" alone installs with the Start-menu entries, the update's "/SP- /silent /noicons"
-// without them; switches the installer does not know change nothing.
+// "/silent" alone installs with the Start-menu entries, the update's "/SP- /silent /noicons
+// /restart" without them; switches the installer does not know change nothing. A silent install
+// starts the program only when "/restart" asks for it.
 TEST_F(Installation, InstallsTheProgramFolderWithOrWithoutStartMenuEntries)
 {
     struct Case {
         const wchar_t* parameters;
         bool startMenu;
+        bool programStarted;
     };
-    for (const Case& c : {Case{L"/silent", true}, Case{L"/SP- /silent /noicons", false},
-                          Case{L"/SP- /VERYSILENT /unbekannt /silent /noicons", false}}) {
+    for (const Case& c : {Case{L"/silent", true, false}, Case{L"/SP- /silent /noicons", false, false},
+                          Case{L"/SP- /silent /noicons /restart", false, true},
+                          Case{L"/SP- /VERYSILENT /unbekannt /silent /noicons", false, false}}) {
         SCOPED_TRACE(testing::Message() << c.parameters);
         const ULONGLONG started = ::GetTickCount64();
         ASSERT_EQ(Install(ReleaseSetup(), c.parameters), 0);
         std::cout << "install took " << ::GetTickCount64() - started << " ms\n";
+        // The installer has started it, if at all, before it ended.
+        const std::vector<DWORD> programs = ProcessesOf(Program());
+        EXPECT_EQ(programs.size(), c.programStarted ? 1u : 0u);
+        for (DWORD id : programs) EndProgram(id);
         EXPECT_EQ(FilesBelow(Dir()), ProgramFolderFiles());
         EXPECT_EQ(VersionText(Dir() + L"\\hivekeep.exe"), TK_VERSION);
         EXPECT_EQ(UninstallText(L"InstallLocation"), Dir());
@@ -180,6 +251,37 @@ TEST_F(Installation, InstallsTheProgramFolderWithOrWithoutStartMenuEntries)
         ASSERT_TRUE(Uninstall());
         EXPECT_FALSE(Exists(StartMenuFolder()));
     }
+}
+
+// Every install has logontask.exe create the logon task for this folder and run it, which stores
+// that the program starts with Windows, unless the user has switched that off before: then nothing
+// is asked of the Task Scheduler and the setting stays off. An install over an existing one creates
+// it again (the update is such an install).
+TEST_F(Installation, InstallCreatesTheLogonTaskUnlessTheUserSwitchedItOff)
+{
+    const std::wstring task = TaskName();
+    const std::vector<std::wstring> created = {L"/create /xml \"" + Dir() + L"\\regtask.xml\" /tn " + task,
+                                               L"/run /tn " + task};
+    ASSERT_EQ(Install(ReleaseSetup(), L"/silent"), 0);
+    EXPECT_EQ(SchtasksCalls(2), created);
+    EXPECT_EQ(ProgramDword(L"", L"StartWithWindows"), 1u);
+    EXPECT_TRUE(ProcessesOf(Program()).empty()); // "/silent" alone starts nothing
+
+    schtasks.Clear();
+    ASSERT_EQ(Install(ReleaseSetup(), L"/SP- /silent /noicons"), 0);
+    EXPECT_EQ(SchtasksCalls(2), created);
+
+    schtasks.Clear();
+    SetProgramDword(L"", L"StartWithWindows", 0);
+    ASSERT_EQ(Install(ReleaseSetup(), L"/silent"), 0);
+    ::Sleep(1500); // a start of the tool would be recorded by now
+    EXPECT_EQ(SchtasksCalls(0), std::vector<std::wstring>{});
+    EXPECT_EQ(ProgramDword(L"", L"StartWithWindows"), 0u);
+
+    ASSERT_TRUE(Uninstall());
+    const std::vector<std::wstring> calls = SchtasksCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], L"/delete /tn " + task + L" /f");
 }
 
 // The uninstaller has logontask.exe delete the logon task before the files go, and removes only
@@ -193,7 +295,8 @@ TEST_F(Installation, UninstallDeletesTheLogonTaskAndKeepsTheUsersJobsAndBackups)
     WriteAll(backup, backupBytes);
     WriteJob(L"Demo", {backup, {L"HKEY_CURRENT_USER\\Software\\Demo"}});
     SetProgramDword(L"", L"StartWithWindows", 1);
-    StandInTaskTool schtasks;
+    SchtasksCalls(2); // what the install asked
+    schtasks.Clear();
 
     ASSERT_TRUE(Uninstall());
     // logontask.exe does not wait for the tool it starts.
@@ -213,8 +316,9 @@ TEST_F(Installation, UninstallDeletesTheLogonTaskAndKeepsTheUsersJobsAndBackups)
 }
 
 // The installed 2.0.0.6 finds 2.0.0.7 on its update server, downloads the real installer (signed
-// by the publisher), starts it with "/SP- /silent /noicons" and ends; the installer waits for it,
-// replaces the program in its folder, and the new program runs a job.
+// by the publisher), starts it with "/SP- /silent /noicons /restart" and ends; the installer waits
+// for it, replaces the program in its folder, creates the logon task again and starts the new
+// program, which comes up in the tray as the one copy with the user's jobs; it runs a job.
 TEST_F(Installation, UpdateWindowInstallsTheNewVersionOverTheRunningProgram)
 {
     ASSERT_EQ(Install(FromUnix(TK_SETUP_2006), L"/SP- /silent /noicons"), 0);
@@ -231,12 +335,18 @@ TEST_F(Installation, UpdateWindowInstallsTheNewVersionOverTheRunningProgram)
     const std::wstring download = RoamingAppDataFolder() + L"\\Kestrava Software\\Tessarel\\hivekeepVV.exe";
     ::DeleteFileW(download.c_str());
 
-    const std::wstring program = Dir() + L"\\hivekeep.exe";
+    const std::wstring before = folder / L"vorher.reg";
+    const JobSpec job{before, {L"HKEY_CURRENT_USER\\Software\\Vorher", L"HKEY_LOCAL_MACHINE\\Software\\Vorher"}};
+    WriteJob(L"Vorher", job);
+
+    const std::wstring program = Program();
     TStartedProcess started;
     ASSERT_NO_THROW(started = StartProcess(program));
     const UniqueKernelHandle& process = started.process;
     HWND main = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (main = TopWindowOf(started.id, L"TFormMain")) != nullptr; }, 30000));
+    SetProgramDword(L"", L"MinimizeToTray", 1); // read at the start: the new version starts in the tray
+    schtasks.Clear();
     ::PostMessageW(main, WM_COMMAND, TFormMain::kMenuAktualisierung, 0);
     HWND button = nullptr;
     ASSERT_TRUE(WaitUntil(
@@ -258,6 +368,32 @@ TEST_F(Installation, UpdateWindowInstallsTheNewVersionOverTheRunningProgram)
     EXPECT_EQ(UninstallText(L"InstallLocation"), Dir());
     EXPECT_EQ(FilesBelow(Dir()), ProgramFolderFiles());
     EXPECT_FALSE(Exists(StartMenuFolder()));
+
+    // The new version runs, in the tray: the one copy a second start would wake.
+    DWORD id = 0;
+    HWND newMain = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<DWORD> ids = ProcessesOf(program);
+            id = ids.size() == 1 ? ids[0] : 0;
+            newMain = id ? TopWindowOf(id, L"TFormMain") : nullptr;
+            return newMain && ProgramValueExists(L"", L"Handle") &&
+                   ProgramDword(L"", L"Handle") == static_cast<DWORD>(reinterpret_cast<UINT_PTR>(newMain));
+        },
+        30000))
+        << "the new version did not start";
+    std::cout << "update from the click to the running new version took " << ::GetTickCount64() - clicked << " ms\n";
+    EXPECT_FALSE(::IsWindowVisible(newMain));
+    EXPECT_EQ(ProcessesOf(program).size(), 1u);
+    const std::wstring task = TaskName();
+    EXPECT_EQ(SchtasksCalls(2),
+              (std::vector<std::wstring>{L"/create /xml \"" + Dir() + L"\\regtask.xml\" /tn " + task, L"/run /tn " + task}));
+    // Its jobs are the user's, untouched.
+    EXPECT_EQ(ProgramText(JobSub(L"Vorher"), L"SaveTo"), before);
+    std::vector<std::wstring> jobKeys = ProgramValueNames(JobSub(L"Vorher") + L"\\Keys");
+    std::sort(jobKeys.begin(), jobKeys.end());
+    EXPECT_EQ(jobKeys, job.keys);
+    EndProgram(id);
 
     // The new program works: it runs a job from the command line.
     TestKey keys(L"Installer");

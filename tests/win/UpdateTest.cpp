@@ -436,7 +436,7 @@ TEST_F(Update, DownloadStartsOnlyTheInstallerThatPassesEveryCheck)
         } else {
             ASSERT_EQ(started.size(), 1u);
             EXPECT_EQ(started[0].file, target);
-            EXPECT_EQ(started[0].parameters, L"/SP- /silent /noicons");
+            EXPECT_EQ(started[0].parameters, L"/SP- /silent /noicons /restart");
             EXPECT_TRUE(heldOpen);
             EXPECT_EQ(host.ends, 1);
             EXPECT_TRUE(boxes.empty());
@@ -510,7 +510,7 @@ TEST_F(Update, ThePublishersInstallerRunsWithTheSilentSwitchesAndTheProgramEnds)
     ASSERT_EQ(::WaitForSingleObject(startedEvent.get(), 20000), WAIT_OBJECT_0);
     const std::string args = ReadFileBytes(host.UpdateDataFolder() + L"hivekeepVV.exe.args");
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(args.data()), args.size() / sizeof(wchar_t)),
-              L"/SP- /silent /noicons");
+              L"/SP- /silent /noicons /restart");
 }
 
 TEST_F(Update, CancelStopsTheDownloadWithoutAMessageAndChecksAgain)
