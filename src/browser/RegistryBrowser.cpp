@@ -285,7 +285,8 @@ void TRegistryBrowser::ShowValuesMenu(POINT screen)
 
 // --- Listings ------------------------------------------------------------------------------------
 
-DWORD TRegistryBrowser::BrowsingAccess() const { return host_.IsWow64() ? 0xF013F : KEY_ALL_ACCESS; }
+// Reading only: a key the user may read but not change shows all the same.
+DWORD TRegistryBrowser::BrowsingAccess() const { return KEY_READ | (host_.IsWow64() ? KEY_WOW64_64KEY : 0); }
 
 void TRegistryBrowser::Pump()
 {

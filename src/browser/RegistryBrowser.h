@@ -117,7 +117,7 @@ public:
     bool RegKeyExists(const std::wstring& KeyStr) const;
     // The strings of a multi-string value, joined for the value list; empty on any failure.
     std::wstring ReadREG_MULTI_SZ(HKEY CurrentKey, const std::wstring& Subkey, const std::wstring& ValueName) const;
-    // The access of every accessor that shows or tests keys: the 64-bit view under WOW64.
+    // The access of every accessor that shows or tests keys: reading, in the 64-bit view under WOW64.
     DWORD BrowsingAccess() const;
 
     // The address box's drop-down list, most recent first.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <sddl.h>
 
 #include <functional>
 
@@ -483,13 +484,42 @@ TEST_F(Browser, RefreshByClickWithAScrolledTree)
     }
 }
 
+// A key the user may read but not change: its values, its subkeys and its existence show.
+TEST_F(Browser, AKeyThatMayOnlyBeReadShowsItsContent)
+{
+    keys.SetText(L"v", L"lesbar", REG_SZ, L"Nur lesen");
+    keys.CreateSub(L"Nur lesen\\unten");
+    UniqueHkey key;
+    ASSERT_EQ(::RegOpenKeyExW(keys.Handle(), L"Nur lesen", 0, READ_CONTROL | WRITE_DAC, key.put()), ERROR_SUCCESS);
+    const auto setDacl = [&](const wchar_t* sddl) {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr));
+        EXPECT_EQ(::RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
+        ::LocalFree(sd);
+    };
+    setDacl(L"D:P(A;;KR;;;WD)"); // everyone may read, no one may write
+    struct Undo {
+        std::function<void()> undo;
+        ~Undo() { undo(); }
+    } undo{[&] { setDacl(L"D:P(A;;KA;;;WD)"); }};
+    UniqueHkey writable;
+    ASSERT_EQ(::RegOpenKeyExW(keys.Handle(), L"Nur lesen", 0, KEY_ALL_ACCESS, writable.put()), ERROR_ACCESS_DENIED);
+
+    HTREEITEM node = Node(Path(L"Nur lesen"));
+    EXPECT_EQ(browser.Tree.KeyPath(node), Path(L"Nur lesen"));
+    EXPECT_EQ(Rows(), (std::vector<Row>{{L"v", L"String", L"lesbar"}}));
+    browser.TreeViewRegExpanded(node);
+    EXPECT_EQ(Children(node), std::vector<std::wstring>{L"unten"});
+    EXPECT_TRUE(browser.RegKeyExists(Path(L"Nur lesen")));
+}
+
 // Under WOW64 every accessor of the browser asks for the 64-bit view; browsing works either way.
 TEST_F(Browser, TheSixtyFourBitViewUnderWow64)
 {
     keys.SetText(L"v", L"1");
     for (const bool wow64 : {false, true}) {
         host.wow64 = wow64;
-        EXPECT_EQ(browser.BrowsingAccess(), wow64 ? 0xF013Fu : static_cast<DWORD>(KEY_ALL_ACCESS));
+        EXPECT_EQ(browser.BrowsingAccess(), wow64 ? 0x20119u : 0x20019u);
         EXPECT_EQ(browser.Tree.Access(), browser.BrowsingAccess());
         browser.SpeedButtonRegRefreshClick();
         Node(Path());
