@@ -284,6 +284,29 @@ TEST_F(Installation, InstallCreatesTheLogonTaskUnlessTheUserSwitchedItOff)
     EXPECT_EQ(calls[0], L"/delete /tn " + task + L" /f");
 }
 
+// Run with its pages, the installer's last page offers to start the program, ticked: whoever clicks
+// through them has it running afterwards, as after the setup of any tray program.
+TEST_F(Installation, ClickingThroughThePagesLeavesTheProgramRunning)
+{
+    TStartedProcess setup;
+    ASSERT_NO_THROW(setup = StartProcess(ReleaseSetup(), L"/D=" + Dir()));
+    // On every page the button that goes on ("Weiter", "Installieren", "Fertig stellen") has the
+    // id 1; while the files are copied it is disabled.
+    const ULONGLONG end = ::GetTickCount64() + 120000;
+    while (::WaitForSingleObject(setup.process.get(), 250) == WAIT_TIMEOUT && ::GetTickCount64() < end) {
+        HWND page = TopWindowOf(setup.id, L"#32770", true);
+        HWND next = page ? ::GetDlgItem(page, 1) : nullptr;
+        if (next && ::IsWindowVisible(next) && ::IsWindowEnabled(next)) ::PostMessageW(next, BM_CLICK, 0, 0);
+    }
+    ASSERT_EQ(::WaitForSingleObject(setup.process.get(), 0), WAIT_OBJECT_0) << "the installer did not end";
+    EXPECT_EQ(VersionText(Program()), TK_VERSION);
+    std::vector<DWORD> programs;
+    EXPECT_TRUE(WaitUntil([&] { return !(programs = ProcessesOf(Program())).empty(); }, 10000)) << "the program did not start";
+    EXPECT_EQ(programs.size(), 1u);
+    EXPECT_EQ(ProgramDword(L"", L"StartWithWindows"), 1u);
+    for (DWORD id : programs) EndProgram(id);
+}
+
 // The uninstaller has logontask.exe delete the logon task before the files go, and removes only
 // what the installer made: the jobs and a backup stay.
 TEST_F(Installation, UninstallDeletesTheLogonTaskAndKeepsTheUsersJobsAndBackups)
