@@ -35,6 +35,10 @@ constexpr int kPaneMinimum = 50;
 constexpr int kAddressOnGoTo = 67;
 constexpr int kAddressWidth = 495;
 constexpr int kAddressHeight = 21;
+// The "Typ" column is at least this wide, and wider where a type name needs it.
+constexpr int kTypeColumnMinimum = 80;
+// What a list cell keeps beside its text (both sides together).
+constexpr int kCellMargin = 14;
 
 // Deferred work of notifications (see HandleMessage): wParam the node, lParam the tree's generation.
 constexpr UINT kMsgExpand = WM_APP + 0x21;
@@ -134,10 +138,11 @@ void TRegistryBrowser::Create(HWND parent, UINT id)
     ListViewReg.Create(self, kListReg, {}, TListViewStyle{false});
     ListViewReg.SetColours(theme::kBlue, theme::kWhite);
     ListViewReg.AddColumn(L"Name", 150);
-    ListViewReg.AddColumn(L"Typ", 80);
+    ListViewReg.AddColumn(L"Typ", kTypeColumnMinimum);
     ListViewReg.AddColumn(L"Wert", 150);
     ListViewReg.SetAutoSort(true);
     LoadPictures();
+    FitTypeColumn();
 
     OnCommand(kSpeedButtonRegRefresh, [this] { SpeedButtonRegRefreshClick(); });
     OnCommand(kSpeedButtonRegGoTo, [this] { SpeedButtonRegGoToClick(); });
@@ -214,9 +219,24 @@ void TRegistryBrowser::Layout()
     ListViewReg.SetBounds({split + splitter, bar, std::max(0, width - split - splitter), height});
 }
 
+void TRegistryBrowser::FitTypeColumn()
+{
+    // Every type name the list can show, in the list's font at its DPI, with the margin the list
+    // keeps around a cell's text.
+    int widest = 0;
+    for (std::uint32_t type = REG_NONE; type <= REG_QWORD; ++type) {
+        const std::wstring name = ToWide(ValueColumns(type, nullptr, 0).type);
+        widest = std::max(widest, static_cast<int>(::SendMessageW(ListViewReg.Handle(), LVM_GETSTRINGWIDTHW, 0,
+                                                                  reinterpret_cast<LPARAM>(name.c_str()))));
+    }
+    ::SendMessageW(ListViewReg.Handle(), LVM_SETCOLUMNWIDTH, 1,
+                   MAKELPARAM(std::max(Scale(kTypeColumnMinimum), widest + Scale(kCellMargin)), 0));
+}
+
 void TRegistryBrowser::DpiChanged(int /*oldDpi*/)
 {
     LoadPictures();
+    FitTypeColumn();
     Layout();
 }
 

@@ -144,6 +144,8 @@ protected:
 private:
     void Layout();
     void LoadPictures();
+    // The "Typ" column as wide as its widest type name needs.
+    void FitTypeColumn();
     void Pump();
     void Progress(std::size_t done, std::size_t total, const wchar_t* what);
     void SetClockStopped(bool stopped);

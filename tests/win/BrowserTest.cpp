@@ -484,6 +484,30 @@ TEST_F(Browser, RefreshByClickWithAScrolledTree)
     }
 }
 
+// Every type name fits the "Typ" column at 96, 144 and 192 DPI: the column is at least as wide as
+// the list itself makes it when asked to fit its content, and never narrower than 80 (scaled).
+TEST_F(Browser, EveryTypeNameFitsItsColumnAtEachDpi)
+{
+    for (const DWORD type : {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, REG_BINARY, REG_LINK, REG_RESOURCE_LIST, REG_NONE})
+        keys.SetRaw(L"t" + std::to_wstring(type), type, {0, 0, 0, 0});
+    Node(Path());
+    ASSERT_EQ(Rows().size(), 8u);
+    const HWND list = browser.ListViewReg.Handle();
+    for (const int dpi : {96, 144, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        RECT outer{};
+        ::GetWindowRect(form.Handle(), &outer);
+        ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&outer));
+        browser.SetBounds(0, 0, 800, 500);
+        const int shown = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        const int needed = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(shown, 0));
+        EXPECT_GE(shown, needed);
+        EXPECT_GE(shown, ::MulDiv(80, dpi, 96));
+    }
+}
+
 // A key the user may read but not change: its values, its subkeys and its existence show.
 TEST_F(Browser, AKeyThatMayOnlyBeReadShowsItsContent)
 {
