@@ -34,6 +34,7 @@ constexpr int kPaneMinimum = 50;
 // the button's picture and caption show beside it.
 constexpr int kAddressOnGoTo = 67;
 constexpr int kAddressWidth = 495;
+constexpr int kGoToWidth = 566;
 constexpr int kAddressHeight = 21;
 // The "Typ" column is at least this wide, and wider where a type name needs it.
 constexpr int kTypeColumnMinimum = 80;
@@ -76,6 +77,53 @@ void ShowExportMessage(const wchar_t* text, const std::wstring& reason = {})
 
 // --- The window ----------------------------------------------------------------------------------
 
+std::optional<LRESULT> TAddressBox::ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hwnd == Handle() && (msg == WM_PAINT || msg == WM_PRINTCLIENT)) {
+        // The box paints itself; frame and arrow are painted over it.
+        const LRESULT result = CallDefault(hwnd, msg, wParam, lParam);
+        if (msg == WM_PRINTCLIENT) {
+            PaintFrame(reinterpret_cast<HDC>(wParam));
+        } else if (HDC dc = ::GetDC(hwnd)) {
+            PaintFrame(dc);
+            ::ReleaseDC(hwnd, dc);
+        }
+        return result;
+    }
+    return TComboBox::ControlMessage(hwnd, msg, wParam, lParam);
+}
+
+void TAddressBox::PaintFrame(HDC dc) const
+{
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetComboBoxInfo(Handle(), &info)) return;
+    RECT box{};
+    ::GetClientRect(Handle(), &box);
+    // Between the text and the frame the box is white, the arrow's field cream.
+    const HBRUSH white = theme::Brush(theme::kWhite);
+    RECT inner = box;
+    ::InflateRect(&inner, -1, -1);
+    for (int i = 0; i < 2; ++i) {
+        ::FrameRect(dc, &inner, white);
+        ::InflateRect(&inner, -1, -1);
+    }
+    RECT arrow = info.rcButton;
+    arrow.top = box.top + 1;
+    arrow.bottom = box.bottom - 1;
+    arrow.right = box.right - 1;
+    ::FillRect(dc, &arrow, theme::Brush(theme::kLightCream));
+    // The arrow: a small triangle pointing down, in the text's blue.
+    const int half = std::max(2, static_cast<int>(arrow.right - arrow.left) / 4);
+    const int cx = static_cast<int>(arrow.left + arrow.right) / 2;
+    const int top = static_cast<int>(arrow.top + arrow.bottom) / 2 - half / 2;
+    for (int row = 0; row < half; ++row) {
+        RECT line{cx - half + row, top + row, cx + half - row, top + row + 1};
+        ::FillRect(dc, &line, theme::Brush(theme::kBlue));
+    }
+    ::FrameRect(dc, &box, theme::Brush(theme::kOrange));
+}
+
 std::optional<LRESULT> TRegTreeView::ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd != Handle()) return TTreeView::ControlMessage(hwnd, msg, wParam, lParam);
@@ -113,7 +161,7 @@ void TRegistryBrowser::Create(HWND parent, UINT id)
     CoolBarMain.Create(self, kCoolBarMain, {0, 0, 0, Scale(kBarHeight)}, nullptr, 100, 35,
                        {{kSpeedButtonRegRefresh, L"Aktualisieren", -1, L"Aktualisiert die Anzeige der Registry-Keys.", 100},
                         {kSpeedButtonRegImport, L"Importieren", -1, L"Importiert Registry-Backups (*.reg).", 100},
-                        {kSpeedButtonRegGoTo, L"GoTo", -1, L"Öffnet den ausgewählten Registry-Key.", 566}});
+                        {kSpeedButtonRegGoTo, L"GoTo", -1, L"Öffnet den ausgewählten Registry-Key.", kGoToWidth}});
     FlatComboBoxAddress.Create(self, kComboAddress, {}, TComboKind::DropDown);
     FlatComboBoxAddress.SetText(TRegKeyTree::kTopText);
     FlatComboBoxAddress.SetColours(theme::kBlue, theme::kWhite);
@@ -209,10 +257,19 @@ void TRegistryBrowser::Layout()
     const int split = std::clamp(SplitterReg.Position(), 0, std::max(0, width - splitter));
 
     CoolBarMain.SetBounds({0, 0, width, bar});
-    const TBounds goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
+    // "GoTo" reaches the bar's right end; the address box on it keeps the Part's gap to its end.
+    TBounds goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_SIZE;
+    info.cx = static_cast<WORD>(std::max(static_cast<int>(goTo.width), width - goTo.x));
+    ::SendMessageW(CoolBarMain.ToolBarHandle(), TB_SETBUTTONINFOW, kSpeedButtonRegGoTo, reinterpret_cast<LPARAM>(&info));
+    goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
     const int addressHeight = Scale(kAddressHeight);
+    const int addressEnd = Scale(kGoToWidth - kAddressOnGoTo - kAddressWidth);
     FlatComboBoxAddress.SetBounds({goTo.x + Scale(kAddressOnGoTo), goTo.y + (goTo.height - addressHeight) / 2,
-                                   Scale(kAddressWidth), addressHeight});
+                                   std::max(Scale(kAddressWidth), goTo.width - Scale(kAddressOnGoTo) - addressEnd),
+                                   addressHeight});
     ::SetWindowPos(FlatComboBoxAddress.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     TreeViewReg.SetBounds({0, bar, split, height});
     ::MoveWindow(SplitterReg.Handle(), split, bar, splitter, height, TRUE);

@@ -69,6 +69,15 @@ private:
     WPARAM menuKey_ = 0; // the key that asked for the menu, until it is released
 };
 
+// The address box: white with blue text, framed in orange, its arrow on cream.
+class TAddressBox : public TComboBox {
+protected:
+    std::optional<LRESULT> ControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void PaintFrame(HDC dc) const;
+};
+
 class TRegistryBrowser : public TWindow {
 public:
     enum : UINT {
@@ -125,7 +134,7 @@ public:
     void AddAddressHistory(const std::wstring& path);
 
     TToolBar CoolBarMain;
-    TComboBox FlatComboBoxAddress;
+    TAddressBox FlatComboBoxAddress;
     TRegTreeView TreeViewReg;
     TSplitter SplitterReg;
     TListView ListViewReg;

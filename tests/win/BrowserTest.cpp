@@ -484,6 +484,40 @@ TEST_F(Browser, RefreshByClickWithAScrolledTree)
     }
 }
 
+// The toolbar as the user sees it: "GoTo" reaches the bar's right end, the address box lies on it
+// up to 4 pixels before its end, framed in orange, white inside, its arrow on cream.
+TEST_F(Browser, AddressBoxAndGoToAsShown)
+{
+    ::ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
+    for (const int width : {800, 1000}) {
+        SCOPED_TRACE(width);
+        ::MoveWindow(form.Handle(), 0, 0, width + 50, 600, TRUE); // the whole bar on the screen
+        browser.SetBounds(0, 0, width, 500);
+        const TBounds goTo = browser.CoolBarMain.ButtonBounds(TRegistryBrowser::kSpeedButtonRegGoTo);
+        EXPECT_EQ(goTo.x + goTo.width, width);
+        const TBounds box = browser.FlatComboBoxAddress.Bounds();
+        EXPECT_EQ(box.x, goTo.x + 67);
+        EXPECT_EQ(box.x + box.width, goTo.x + goTo.width - 4);
+        EXPECT_EQ(box.height, 21);
+
+        const HWND combo = browser.FlatComboBoxAddress.Handle();
+        ::RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(::GetComboBoxInfo(combo, &info));
+        RECT client{};
+        ::GetClientRect(combo, &client);
+        HDC dc = ::GetDC(combo);
+        const int middle = client.bottom / 2;
+        EXPECT_EQ(::GetPixel(dc, 0, middle), RGB(242, 197, 13)) << "frame left";
+        EXPECT_EQ(::GetPixel(dc, client.right - 1, middle), RGB(242, 197, 13)) << "frame right";
+        EXPECT_EQ(::GetPixel(dc, client.right / 2, 0), RGB(242, 197, 13)) << "frame top";
+        EXPECT_EQ(::GetPixel(dc, 1, middle), RGB(255, 255, 255)) << "inside the frame";
+        EXPECT_EQ(::GetPixel(dc, info.rcButton.left + 1, 2), RGB(255, 245, 223)) << "the arrow's field";
+        ::ReleaseDC(combo, dc);
+    }
+}
+
 // Every type name fits the "Typ" column at 96, 144 and 192 DPI: the column is at least as wide as
 // the list itself makes it when asked to fit its content, and never narrower than 80 (scaled).
 TEST_F(Browser, EveryTypeNameFitsItsColumnAtEachDpi)
