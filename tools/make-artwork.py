@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's artwork (our own): the logo strip of the fixed windows, the program icon
-and the tray animation frames. Output goes to res/art/; the files are committed, so the build
+"""Draws the program's artwork (our own): the logo strip of the fixed windows, the program icon,
+the tray animation frames, the registry browser's pictures and those of its toolbar. Output goes to res/art/; the files are committed, so the build
 needs no image tools. Run again after changing the drawing."""
 import math
 import os
@@ -155,6 +155,77 @@ def browser_pixel_factory(kind):
     return pixel
 
 
+def toolbar_pixel_factory(kind):
+    """The pictures of the browser's toolbar, drawn on a 16-unit grid and smoothed by sampling each
+    pixel 4 x 4 times: two arrows chasing round a circle (read the tree afresh), an arrow down into
+    a tray (import a file), an arrow to the right (go to the typed key)."""
+    DARK = (30, 90, 125)
+
+    def refresh(u, v):
+        d = math.hypot(u - 8.0, v - 8.0)
+        angle = math.degrees(math.atan2(v - 8.0, u - 8.0)) % 360.0
+        # Two arcs, each ending in an arrow head that points along the circle (clockwise).
+        for start, colour in ((200.0, BLUE), (20.0, ORANGE)):
+            span = (angle - start) % 360.0
+            if 4.0 <= d <= 6.2 and span <= 118.0:
+                return colour
+            # The head: a triangle at the end of the arc, across the ring, pointing on.
+            tip = math.radians(start + 162.0)
+            base = math.radians(start + 118.0)
+            ax, ay = 8.0 + 5.1 * math.cos(tip), 8.0 + 5.1 * math.sin(tip)
+            bx, by = 8.0 + 1.8 * math.cos(base), 8.0 + 1.8 * math.sin(base)
+            cx, cy = 8.0 + 8.4 * math.cos(base), 8.0 + 8.4 * math.sin(base)
+            if in_triangle(u, v, (ax, ay), (bx, by), (cx, cy)):
+                return colour
+        return None
+
+    def import_(u, v):
+        # The tray: an open box at the bottom.
+        if 1.5 <= u <= 14.5 and 9.5 <= v <= 14.5:
+            inside = 3.0 <= u <= 13.0 and v < 13.0
+            if not inside:
+                return DARK
+        # The arrow: a shaft from the top, its head reaching into the tray.
+        if 6.5 <= u <= 9.5 and 0.5 <= v <= 7.0:
+            return ORANGE
+        if in_triangle(u, v, (3.5, 6.5), (12.5, 6.5), (8.0, 11.5)):
+            return ORANGE
+        return None
+
+    def goto(u, v):
+        if 1.5 <= u <= 9.0 and 6.0 <= v <= 10.0:
+            return BLUE
+        if in_triangle(u, v, (8.0, 2.0), (8.0, 14.0), (14.8, 8.0)):
+            return BLUE
+        return None
+
+    shape = {'refresh': refresh, 'import': import_, 'goto': goto}[kind]
+
+    def pixel(x, y, size):
+        hits = []
+        for sy in range(4):
+            for sx in range(4):
+                u = (x + (sx + 0.5) / 4) * 16.0 / size
+                v = (y + (sy + 0.5) / 4) * 16.0 / size
+                colour = shape(u, v)
+                if colour is not None:
+                    hits.append(colour)
+        if not hits:
+            return (0, 0, 0, 0)
+        colour = tuple(int(round(sum(c[i] for c in hits) / len(hits))) for i in range(3))
+        return colour + (int(round(255 * len(hits) / 16)),)
+    return pixel
+
+
+def in_triangle(u, v, a, b, c):
+    def side(p, q):
+        return (u - q[0]) * (p[1] - q[1]) - (p[0] - q[0]) * (v - q[1])
+    d1, d2, d3 = side(a, b), side(b, c), side(c, a)
+    negative = d1 < 0 or d2 < 0 or d3 < 0
+    positive = d1 > 0 or d2 > 0 or d3 > 0
+    return not (negative and positive)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp(os.path.join(OUT, 'logo.bmp'), 200, 380, logo_pixel)
@@ -163,6 +234,8 @@ def main():
         write_ico(os.path.join(OUT, f'tray{i}.ico'), [16], icon_pixel_factory(i))
     for kind in ('computer', 'folder', 'folder-open', 'value'):
         write_ico(os.path.join(OUT, f'reg-{kind}.ico'), [16, 24, 32], browser_pixel_factory(kind))
+    for kind in ('refresh', 'import', 'goto'):
+        write_ico(os.path.join(OUT, f'bar-{kind}.ico'), [16, 24, 32], toolbar_pixel_factory(kind))
 
 
 if __name__ == '__main__':
