@@ -158,10 +158,11 @@ void TRegistryBrowser::Create(HWND parent, UINT id)
     CreateHandle(L"TRegistryBrowser", WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, L"", 0, 0, 0, 0, parent,
                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
     HWND self = Handle();
+    // Its pictures come with those of tree and list (LoadPictures).
     CoolBarMain.Create(self, kCoolBarMain, {0, 0, 0, Scale(kBarHeight)}, nullptr, 100, 35,
-                       {{kSpeedButtonRegRefresh, L"Aktualisieren", -1, L"Aktualisiert die Anzeige der Registry-Keys.", 100},
-                        {kSpeedButtonRegImport, L"Importieren", -1, L"Importiert Registry-Backups (*.reg).", 100},
-                        {kSpeedButtonRegGoTo, L"GoTo", -1, L"Öffnet den ausgewählten Registry-Key.", kGoToWidth}});
+                       {{kSpeedButtonRegRefresh, L"Aktualisieren", 0, L"Aktualisiert die Anzeige der Registry-Keys.", 100},
+                        {kSpeedButtonRegImport, L"Importieren", 1, L"Importiert Registry-Backups (*.reg).", 100},
+                        {kSpeedButtonRegGoTo, L"GoTo", 2, L"Öffnet den ausgewählten Registry-Key.", kGoToWidth}});
     FlatComboBoxAddress.Create(self, kComboAddress, {}, TComboKind::DropDown);
     FlatComboBoxAddress.SetText(TRegKeyTree::kTopText);
     FlatComboBoxAddress.SetColours(theme::kBlue, theme::kWhite);
@@ -228,14 +229,26 @@ void TRegistryBrowser::Create(HWND parent, UINT id)
 void TRegistryBrowser::LoadPictures()
 {
     const int size = Scale(16);
-    images_.reset(::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, IDI_REG_COUNT, 0));
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    for (int i = 0; i < IDI_REG_COUNT; ++i) {
-        UniqueIcon icon(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_REG_FIRST + i), IMAGE_ICON, size, size, 0)));
-        if (icon) ::ImageList_AddIcon(images_.get(), icon.get());
-    }
-    TreeViewReg.SetImageList(images_.get());
-    ListViewReg.SetImageList(images_.get());
+    const auto icon = [&](int id) {
+        return UniqueIcon(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0)));
+    };
+    const auto list = [&](int first, int count) {
+        UniqueImageList made(::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, count, 0));
+        for (int i = 0; i < count; ++i) {
+            if (const UniqueIcon picture = icon(first + i)) ::ImageList_AddIcon(made.get(), picture.get());
+        }
+        return made;
+    };
+    // The controls take the new lists before the old ones are destroyed.
+    UniqueImageList images = list(IDI_REG_FIRST, IDI_REG_COUNT);
+    TreeViewReg.SetImageList(images.get());
+    ListViewReg.SetImageList(images.get());
+    images_ = std::move(images);
+    UniqueImageList bar = list(IDI_BAR_FIRST, IDI_BAR_COUNT);
+    CoolBarMain.SetImages(bar.get());
+    barImages_ = std::move(bar);
+    valuePicture_ = IconBitmap(icon(IDI_REG_FIRST + 3).get()); // picture 3: a value
 }
 
 void TRegistryBrowser::SetBounds(int x, int y, int width, int height)
@@ -257,13 +270,19 @@ void TRegistryBrowser::Layout()
     const int split = std::clamp(SplitterReg.Position(), 0, std::max(0, width - splitter));
 
     CoolBarMain.SetBounds({0, 0, width, bar});
-    // "GoTo" reaches the bar's right end; the address box on it keeps the Part's gap to its end.
+    // "GoTo" reaches the bar's right end; the address box on it keeps its gap to the button's end.
+    // Its width follows the bar both ways (never narrower than its own): wider when the window
+    // grows, narrower again when the window or its DPI shrinks.
     TBounds goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
     TBBUTTONINFOW info{};
     info.cbSize = sizeof(info);
     info.dwMask = TBIF_SIZE;
-    info.cx = static_cast<WORD>(std::max(static_cast<int>(goTo.width), width - goTo.x));
-    ::SendMessageW(CoolBarMain.ToolBarHandle(), TB_SETBUTTONINFOW, kSpeedButtonRegGoTo, reinterpret_cast<LPARAM>(&info));
+    info.cx = static_cast<WORD>(std::max(Scale(kGoToWidth), width - goTo.x));
+    if (info.cx != goTo.width) {
+        ::SendMessageW(CoolBarMain.ToolBarHandle(), TB_SETBUTTONINFOW, kSpeedButtonRegGoTo, reinterpret_cast<LPARAM>(&info));
+        // The band bar would keep showing the end of the wider button at its right edge.
+        ::RedrawWindow(CoolBarMain.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
     goTo = CoolBarMain.ButtonBounds(kSpeedButtonRegGoTo);
     const int addressHeight = Scale(kAddressHeight);
     const int addressEnd = Scale(kGoToWidth - kAddressOnGoTo - kAddressWidth);
@@ -340,12 +359,11 @@ POINT TRegistryBrowser::KeyboardMenuPoint(HWND control) const
     POINT at{0, 0};
     if (control == TreeViewReg.Handle()) {
         if (HTREEITEM node = TreeViewReg.Selected()) {
-            RECT r{};
-            *reinterpret_cast<HTREEITEM*>(&r) = node;
-            if (::SendMessageW(control, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) {
+            if (const auto r = TreeViewReg.ItemRect(node)) {
                 RECT client{};
                 ::GetClientRect(control, &client);
-                if (r.bottom > 0 && r.top < client.bottom) at = {std::max(0, static_cast<int>(r.left)), std::min(r.bottom, client.bottom)};
+                if (r->bottom > 0 && r->top < client.bottom)
+                    at = {std::max(0, static_cast<int>(r->left)), std::min(r->bottom, client.bottom)};
             }
         }
     }
@@ -356,7 +374,9 @@ POINT TRegistryBrowser::KeyboardMenuPoint(HWND control) const
 void TRegistryBrowser::ShowValuesMenu(POINT screen)
 {
     // "PopupListViewValues"
-    const UniqueMenu menu = BuildPopupMenu({{L"Werte &aktualisieren", kMenuWerteAktualisieren}});
+    TMenuItem refresh{L"Werte &aktualisieren", kMenuWerteAktualisieren};
+    refresh.picture = valuePicture_.get();
+    const UniqueMenu menu = BuildPopupMenu({refresh});
     if (const UINT chosen = TrackMenu(Handle(), menu.get(), screen)) RunCommand(chosen);
 }
 

@@ -152,6 +152,7 @@ protected:
 
 private:
     void Layout();
+    // The pictures of tree, list, toolbar and menu, at the window's DPI.
     void LoadPictures();
     // The "Typ" column as wide as its widest type name needs.
     void FitTypeColumn();
@@ -167,7 +168,9 @@ private:
     int StartEditor(const std::wstring& parameter, WORD shownDirectly, const WaitPolicy& wait);
 
     TBrowserHost& host_;
-    UniqueImageList images_;
+    UniqueImageList images_;    // the tree's and the list's: computer, key, selected key, value
+    UniqueImageList barImages_; // the toolbar's: refresh, import, go to
+    UniqueGdi<HBITMAP> valuePicture_; // the value's picture on "Werte &aktualisieren"
     UniqueMenu popupRegistry_;
     std::vector<std::wstring> menuJobs_; // the job entries of the submenu, by command id
     unsigned listing_ = 0;     // number of the latest value listing

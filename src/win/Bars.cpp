@@ -22,6 +22,12 @@ void AppendMenuItems(HMENU menu, const std::vector<TMenuItem>& items)
             ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         } else if (!::AppendMenuW(menu, MF_STRING | state, item.id, item.caption.c_str())) {
             ThrowLastWindowError(window_action::kCreateMenu, L"AppendMenuW");
+        } else if (item.picture) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof(info);
+            info.fMask = MIIM_BITMAP;
+            info.hbmpItem = item.picture;
+            ::SetMenuItemInfoW(menu, static_cast<UINT>(::GetMenuItemCount(menu) - 1), TRUE, &info);
         }
     }
 }
@@ -125,8 +131,10 @@ void TToolBar::ApplyButtonSizes()
 
 void TToolBar::SetImages(HIMAGELIST images)
 {
+    // The bar keeps room for pictures of the list's size beside each caption.
     ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
     ApplyButtonSizes(); // a new picture size changes the buttons' size again
+    ::InvalidateRect(toolBar_, nullptr, TRUE);
 }
 
 void TToolBar::DpiChanged(int /*oldDpi*/, int /*newDpi*/) { ApplyButtonSizes(); }

@@ -15,6 +15,7 @@ struct TMenuItem {
     std::vector<TMenuItem> items{};
     bool enabled = true;
     bool subMenu = false; // a sub-menu even while `items` is empty (filled at run time)
+    HBITMAP picture = nullptr; // shown left of the caption (lent: it must outlive the menu)
 
     static TMenuItem Separator() { return {}; }
 };

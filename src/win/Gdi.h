@@ -2,6 +2,8 @@
 // Owning wrappers for GDI objects and other USER handles.
 #include "win/Handle.h"
 
+#include <vector>
+
 template <typename H>
 struct GdiTraits {
     using Type = H;
@@ -38,3 +40,10 @@ struct AcceleratorTraits {
     static void Close(Type h) noexcept { ::DestroyAcceleratorTable(h); }
 };
 using UniqueAccelerators = UniqueHandle<AcceleratorTraits>;
+
+// The pixels of a bitmap as 32-bit rows from the top (of a monochrome one: black 0, white
+// 0xFFFFFF); empty when they cannot be read.
+std::vector<RGBQUAD> BitmapPixels(HBITMAP bitmap);
+// The icon as a 32-bit bitmap of premultiplied pixels, of the icon's own size: what a menu entry
+// shows as its picture with the icon's transparency. None when the icon has no colour bitmap.
+UniqueGdi<HBITMAP> IconBitmap(HICON icon);

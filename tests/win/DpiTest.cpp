@@ -3,10 +3,12 @@
 // runs dpi_96, dpi_144 and dpi_192; TESSAREL_DPI names the DPI), so the real windows are made as
 // the program makes them at that DPI. Then each window is told that it moved to a monitor of each
 // other DPI (WM_DPICHANGED) and is checked again, and once more back at the system DPI.
+#include "BrowserInput.h"
 #include "ProgramWindows.h"
 #include "WindowLook.h"
 #include "shell/UnitMain.h"
 #include "win/Dpi.h"
+#include "win/Gdi.h"
 #include "win/Theme.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,6 +302,75 @@ void ExpectFits(ProgramWindows& w, int dpi)
     EXPECT_TRUE(faults.empty()) << Narrow(Join(faults));
     w.progress.Close();
 }
+
+// How many pixels of a bitmap are not fully transparent.
+int VisiblePixels(HBITMAP bitmap)
+{
+    int visible = 0;
+    for (const RGBQUAD& p : BitmapPixels(bitmap)) visible += p.rgbReserved != 0 ? 1 : 0;
+    return visible;
+}
+
+// The browser's pictures as the window shows them at `dpi`: every toolbar button shows a picture of
+// its own from a list of pictures of that DPI's size (beside its caption: ExpectFits checks that a
+// list-style button leaves room for both), and the value list's pop-up menu shows the value's
+// picture, of that size too, beside "Werte &aktualisieren".
+void ExpectBrowserPictures(ProgramWindows& w, int dpi)
+{
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
+    TRegistryBrowser& browser = w.main.Browser;
+    const int size = dpi::Scale(16, dpi);
+
+    HWND bar = browser.CoolBarMain.ToolBarHandle();
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageW(bar, TB_GETIMAGELIST, 0, 0));
+    EXPECT_TRUE(images) << "the toolbar has no pictures";
+    int width = 0;
+    int height = 0;
+    if (images) ImageList_GetIconSize(images, &width, &height);
+    EXPECT_EQ(width, size);
+    EXPECT_EQ(height, size);
+    const int count = static_cast<int>(::SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    EXPECT_EQ(count, 3);
+    std::set<int> pictures;
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button{};
+        ::SendMessageW(bar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button));
+        EXPECT_GE(button.iBitmap, 0) << "button " << i;
+        EXPECT_LT(button.iBitmap, ImageList_GetImageCount(images)) << "button " << i;
+        pictures.insert(button.iBitmap);
+    }
+    EXPECT_EQ(pictures.size(), static_cast<size_t>(count)) << "buttons sharing a picture";
+
+    // The menu as it opens over the value list.
+    HWND list = browser.ListViewReg.Handle();
+    RECT r{};
+    ::GetWindowRect(list, &r);
+    std::wstring caption;
+    BITMAP picture{};
+    int visible = 0;
+    const auto shown = browser_input::WithPopupMenu(
+        [&] { ::SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(r.left + 20, r.top + 20)); },
+        [&](HWND menuWindow) {
+            HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+            wchar_t text[64]{};
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof(item);
+            item.fMask = MIIM_STRING | MIIM_BITMAP;
+            item.dwTypeData = text;
+            item.cch = 64;
+            if (menu && ::GetMenuItemInfoW(menu, 0, TRUE, &item)) {
+                caption = text;
+                if (item.hbmpItem && ::GetObjectW(item.hbmpItem, sizeof(picture), &picture))
+                    visible = VisiblePixels(item.hbmpItem);
+            }
+            browser_input::PostKey(menuWindow, VK_ESCAPE);
+        });
+    ASSERT_TRUE(shown) << "no pop-up menu over the value list";
+    EXPECT_EQ(caption, L"Werte &aktualisieren");
+    EXPECT_EQ(picture.bmWidth, size) << "the menu entry's picture";
+    EXPECT_EQ(picture.bmHeight, size);
+    EXPECT_GT(visible, size * size / 4) << "the menu entry's picture is (nearly) empty";
+}
 } // namespace
 
 TEST(Dpi, TheProcessRunsAtThePrefixsDpi)
@@ -375,4 +447,17 @@ TEST(Dpi, CaptionsFitAtTheSystemDpiAndAfterEachChangeOfDpi)
     const RECT client = ClientOf(w.recover.Handle());
     EXPECT_EQ(client.right, dpi::Scale(634, system));
     EXPECT_EQ(client.bottom, dpi::Scale(426, system));
+}
+
+TEST(Dpi, BrowserPicturesFollowTheDpi)
+{
+    const int system = SystemDpiUnderTest();
+    ProgramWindows w;
+    ::ShowWindow(w.main.Handle(), SW_SHOWNOACTIVATE);
+    ExpectBrowserPictures(w, system);
+    for (int dpi : kDpis) {
+        if (dpi == system) continue;
+        MoveToDpi(w.main, dpi);
+        ExpectBrowserPictures(w, dpi);
+    }
 }
