@@ -4,6 +4,7 @@
 #include "win/Theme.h"
 
 #include <algorithm>
+#include <cstring>
 
 int CompareUserText(const std::wstring& a, const std::wstring& b)
 {
@@ -503,6 +504,14 @@ void TCheckList::SetChecked(int row, bool on)
 }
 
 // --- Tree view ------------------------------------------------------------------------------------
+
+std::optional<RECT> TTreeView::ItemRect(HTREEITEM item, bool textOnly) const
+{
+    RECT r{};
+    std::memcpy(&r, &item, sizeof item); // the message takes the item in the rectangle
+    if (!::SendMessageW(Handle(), TVM_GETITEMRECT, textOnly ? TRUE : FALSE, reinterpret_cast<LPARAM>(&r))) return std::nullopt;
+    return r;
+}
 
 void TTreeView::Create(HWND parent, UINT id, const TBounds& bounds, TTreeStyle style) { CreateTree(parent, id, bounds, style); }
 

@@ -176,6 +176,9 @@ public:
                           LPARAM data = 0, HTREEITEM after = TVI_LAST);
     void OnHasChildren(std::function<bool(HTREEITEM item, LPARAM data)> handler) { hasChildren_ = std::move(handler); }
     void DeleteItem(HTREEITEM item);
+    // Where the item is shown (its text alone, or its whole line), in the tree's client
+    // coordinates; nothing when it is not shown (a collapsed parent).
+    std::optional<RECT> ItemRect(HTREEITEM item, bool textOnly = true) const;
     void DeleteChildren(HTREEITEM item);
     void Clear();
     int Count() const;

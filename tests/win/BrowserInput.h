@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,7 +33,7 @@ inline void PostKey(HWND control, WPARAM key)
 inline RECT NodeRect(HWND tree, HTREEITEM node)
 {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = node;
+    std::memcpy(&r, &node, sizeof node); // the message takes the node in the rectangle
     ::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
     return r;
 }
