@@ -253,7 +253,9 @@ void TRegistryBrowser::LoadPictures()
 
 void TRegistryBrowser::SetBounds(int x, int y, int width, int height)
 {
-    ::MoveWindow(Handle(), x, y, width, height, TRUE);
+    // Painted anew at its new size: the bits the system would keep show the bar and the lists as
+    // they were laid out before (a column's edge left standing after maximising).
+    ::SetWindowPos(Handle(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     Layout();
 }
 
@@ -383,7 +385,7 @@ void TRegistryBrowser::ShowValuesMenu(POINT screen)
 // --- Listings ------------------------------------------------------------------------------------
 
 // Reading only: a key the user may read but not change shows all the same.
-DWORD TRegistryBrowser::BrowsingAccess() const { return KEY_READ | (host_.IsWow64() ? KEY_WOW64_64KEY : 0); }
+DWORD TRegistryBrowser::BrowsingAccess() const { return RegAccess::Browsing(host_.IsWow64()); }
 
 void TRegistryBrowser::Pump()
 {

@@ -67,6 +67,9 @@ inline constexpr std::uint32_t QueryAndEnum = 0x20009; // STANDARD_RIGHTS_READ |
 inline constexpr std::uint32_t QueryValue = 1;         // KEY_QUERY_VALUE
 // Read-only opening tries these in order and keeps the first one granted; view bits are never added.
 inline constexpr std::array<std::uint32_t, 3> ReadOnlyMasks = {Read, QueryAndEnum, QueryValue};
+// Showing arbitrary keys (the browser, the key picker) only reads them: full access would hide
+// every key the user may read but not change. On 64-bit Windows they show the native view.
+inline constexpr std::uint32_t Browsing(bool wow64) { return Read | (wow64 ? Wow64_64Key : 0); }
 } // namespace RegAccess
 
 // A key argument split into where it is taken from and the path to hand to the registry.

@@ -1,5 +1,6 @@
 #include "wizard/UnitKeys.h"
 
+#include "registry/RegistryRules.h"
 #include "win/Application.h"
 #include "win/Theme.h"
 #include "win/Wait.h"
@@ -51,7 +52,7 @@ void TFormKeys::Create(HWND owner, TFormWizard& wizard)
         TreeViewRegChange();
         return 0;
     });
-    Tree.SetAccess([this] { return wizard_->Host().IsWow64() ? 0xF013F : KEY_ALL_ACCESS; });
+    Tree.SetAccess([this] { return RegAccess::Browsing(wizard_->Host().IsWow64()); });
     Tree.Fill();
     Pages.Apply(Dpi());
 }

@@ -547,19 +547,7 @@ TEST_F(Browser, AKeyThatMayOnlyBeReadShowsItsContent)
 {
     keys.SetText(L"v", L"lesbar", REG_SZ, L"Nur lesen");
     keys.CreateSub(L"Nur lesen\\unten");
-    UniqueHkey key;
-    ASSERT_EQ(::RegOpenKeyExW(keys.Handle(), L"Nur lesen", 0, READ_CONTROL | WRITE_DAC, key.put()), ERROR_SUCCESS);
-    const auto setDacl = [&](const wchar_t* sddl) {
-        PSECURITY_DESCRIPTOR sd = nullptr;
-        ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr));
-        EXPECT_EQ(::RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
-        ::LocalFree(sd);
-    };
-    setDacl(L"D:P(A;;KR;;;WD)"); // everyone may read, no one may write
-    struct Undo {
-        std::function<void()> undo;
-        ~Undo() { undo(); }
-    } undo{[&] { setDacl(L"D:P(A;;KA;;;WD)"); }};
+    const ReadOnlyKey readOnly(keys, L"Nur lesen");
     UniqueHkey writable;
     ASSERT_EQ(::RegOpenKeyExW(keys.Handle(), L"Nur lesen", 0, KEY_ALL_ACCESS, writable.put()), ERROR_ACCESS_DENIED);
 

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -151,5 +153,31 @@ public:
 
 private:
     std::wstring path_;
+    UniqueHkey key_;
+};
+
+// Makes a subkey of a test key readable by everyone and changeable by no one for the guard's life
+// (a key of the system or of another user, as a user meets it), then gives everyone full access
+// again so that the test key can be deleted.
+class ReadOnlyKey {
+public:
+    ReadOnlyKey(const TestKey& key, const std::wstring& sub)
+    {
+        if (::RegOpenKeyExW(key.Handle(), sub.c_str(), 0, READ_CONTROL | WRITE_DAC, key_.put()) != ERROR_SUCCESS)
+            throw std::runtime_error("cannot open the key for its permissions");
+        Set(L"D:P(A;;KR;;;WD)");
+    }
+    ~ReadOnlyKey() { Set(L"D:P(A;;KA;;;WD)"); }
+    ReadOnlyKey(const ReadOnlyKey&) = delete;
+    ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
+
+private:
+    void Set(const wchar_t* sddl) noexcept
+    {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr)) return;
+        ::RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, sd);
+        ::LocalFree(sd);
+    }
     UniqueHkey key_;
 };

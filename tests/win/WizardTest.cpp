@@ -104,6 +104,21 @@ protected:
         return rows;
     }
 
+    // The key picker's node of the test key's subkey `sub`, each level opened on the way; null
+    // when a level does not show.
+    HTREEITEM PickerNode(const std::wstring& sub)
+    {
+        TTreeView& tree = keys.TreeViewReg;
+        HTREEITEM node = keys.Tree.RootNodes()[1];
+        std::wstring rest = testKeys.Join(sub) + L"\\";
+        for (std::size_t end; node && (end = rest.find(L'\\')) != std::wstring::npos; rest.erase(0, end + 1)) {
+            tree.Expand(node);
+            application.ProcessMessages();
+            node = tree.FindChild(node, rest.substr(0, end));
+        }
+        return node;
+    }
+
     // Runs "Auftrag erstellen" with `drive` standing in for the user while the wizard is shown.
     void NewJob(std::function<void()> drive)
     {
@@ -497,15 +512,8 @@ TEST_F(Wizard, KeyPickerAddsTheChosenKey)
     EXPECT_EQ(KeyRows().size(), 1u) << "a duplicate adds nothing";
 
     // Down to the catalogue key: each level read once.
-    HTREEITEM node = user;
-    std::wstring rest = testKeys.Join(L"A") + L"\\";
-    for (std::size_t end; (end = rest.find(L'\\')) != std::wstring::npos; rest.erase(0, end + 1)) {
-        const std::wstring name = rest.substr(0, end);
-        tree.Expand(node);
-        application.ProcessMessages();
-        node = tree.FindChild(node, name);
-        ASSERT_NE(node, nullptr) << Narrow(name);
-    }
+    HTREEITEM node = PickerNode(L"A");
+    ASSERT_NE(node, nullptr);
     const int reads = keys.ReadCount();
     tree.Collapse(user);
     tree.Expand(user);
@@ -628,4 +636,13 @@ TEST_F(Wizard, TheSchedulePageIsWorkedByMouse)
     EXPECT_EQ(ProgramDword(kJob + L"Maus", L"Intervall"), 290u);
     EXPECT_EQ(ProgramText(kJob + L"Maus", L"MonthDays"), L"1000000000000010000000000000001");
     EXPECT_EQ(ProgramDword(kJob + L"Maus", L"DayRestriction"), 1u);
+}
+
+// The picker only reads keys: a key the user may read but not change shows its subkeys too.
+TEST_F(Wizard, KeyPickerShowsAKeyThatMayOnlyBeRead)
+{
+    testKeys.CreateSub(L"Nur lesen\\unten");
+    const ReadOnlyKey readOnly(testKeys, L"Nur lesen");
+    Start(Files("", ""));
+    EXPECT_NE(PickerNode(L"Nur lesen\\unten"), nullptr);
 }
