@@ -3,8 +3,6 @@
 // click lands on whatever window the system's hit test finds at that place of the screen (a
 // control covered by another, or one of no size, is not clicked), and the input is posted, so the
 // control handles it as it handles a real click, with its own message loop where it has one.
-#include "win/Application.h"
-
 #include <windows.h>
 
 #include <commctrl.h>
