@@ -182,20 +182,14 @@ private:
     {
         const int count = static_cast<int>(::SendMessageW(h, HDM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
-            wchar_t text[128]{};
-            HDITEMW item{};
-            item.mask = HDI_TEXT | HDI_WIDTH;
-            item.pszText = text;
-            item.cchTextMax = 128;
-            ::SendMessageW(h, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-            const std::wstring caption = text;
+            const std::wstring caption = HeaderCaption(h, i);
             if (caption.empty()) continue;
             CheckFont(h, caption);
             // The header keeps a margin on each side of a caption.
             const SIZE size = TextSize(h, caption, DT_SINGLELINE);
             RECT r{};
             ::SendMessageW(h, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
-            Fits(h, caption, {size.cx + Scale(12), size.cy}, {item.cxy, r.bottom - r.top});
+            Fits(h, caption, {size.cx + Scale(12), size.cy}, {r.right - r.left, r.bottom - r.top});
         }
     }
 

@@ -176,14 +176,9 @@ private:
         const int margin = dpi::Scale(12, dpi_);
         for (int c = 0; c < columns; ++c) {
             const int width = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
-            wchar_t caption[128]{};
-            HDITEMW item{};
-            item.mask = HDI_TEXT;
-            item.pszText = caption;
-            item.cchTextMax = 128;
-            ::SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&item));
-            if (headed && caption[0] && TextWidth(list, caption) + margin > width)
-                Fault(list, L"column '" + std::wstring(caption) + L"' is narrower than its heading");
+            const std::wstring caption = HeaderCaption(header, c);
+            if (headed && !caption.empty() && TextWidth(list, caption) + margin > width)
+                Fault(list, L"column '" + caption + L"' is narrower than its heading");
             for (int r = 0; r < rows; ++r) {
                 // The caption's room: the label part of the row (after a check box or a picture).
                 RECT label{};

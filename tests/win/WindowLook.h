@@ -3,6 +3,8 @@
 // and place, and the list of its child windows.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,18 @@ inline std::wstring TextOf(HWND h)
 {
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
     text.resize(static_cast<size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The caption of a header's column `index`.
+inline std::wstring HeaderCaption(HWND header, int index)
+{
+    wchar_t text[128]{};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    ::SendMessageW(header, HDM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
     return text;
 }
 
