@@ -5,41 +5,13 @@
 #include "export/BackupRun.h"
 #include "jobs/JobList.h"
 #include "jobs/UnitRecover.h"
-#include "store/RegistryNames.h"
 #include "win/Application.h"
 #include "win/Clock.h"
 #include "win/ErrorReporter.h"
 #include "win/ListControls.h"
 #include "win/WinText.h"
 
-namespace job = regnames::job;
-
-// --- The tick's view of the registry and the list -----------------------------------------------
-
-TRegistryTickJob::TRegistryTickJob(const std::wstring& jobKey) : jobKey_(jobKey) { reg_.OpenKeyReadOnly(jobKey_); }
-
-TJobSchedule TRegistryTickJob::Schedule(TScheduleUse use) { return ReadSchedule(reg_, use); }
-
-std::optional<TDateTime> TRegistryTickJob::NextBackup() { return ReadDateTimeIfPresent(reg_, job::kNextBackup); }
-
-std::optional<std::int32_t> TRegistryTickJob::Recover() { return ReadIntegerIfPresent(reg_, job::kRecover); }
-
-template <typename Write>
-void TRegistryTickJob::WriteValue(Write write) const
-{
-    TRegistry reg;
-    if (reg.OpenKey(jobKey_, false)) write(reg);
-}
-
-void TRegistryTickJob::WriteNextBackup(TDateTime value)
-{
-    WriteValue([value](TRegistry& reg) { reg.WriteDateTime(job::kNextBackup, value); });
-}
-
-void TRegistryTickJob::WriteRecover(std::int32_t value)
-{
-    WriteValue([value](TRegistry& reg) { reg.WriteInteger(job::kRecover, value); });
-}
+// --- The tick's view of the list -----------------------------------------------------------------
 
 TListTickHost::TListTickHost(TListView& list, TJobStore store, TTickActions actions)
     : list_(list), store_(std::move(store)), actions_(std::move(actions))
@@ -61,7 +33,7 @@ void TListTickHost::SetRowText(int row, const std::u16string& text)
 
 std::unique_ptr<TTickJob> TListTickHost::OpenJob(const std::u16string& name)
 {
-    return std::make_unique<TRegistryTickJob>(store_.JobKey(ToWide(name)));
+    return std::make_unique<TRegistryTickJob>(store_, ToWide(name));
 }
 
 void TListTickHost::ExecuteBackup(const std::u16string& name, bool AutoMode) { actions_.executeBackup(ToWide(name), AutoMode); }

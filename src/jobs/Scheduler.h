@@ -23,24 +23,19 @@ struct TSchedulerSeams {
     std::function<void(const std::wstring& BackupName, bool AutoMode)> executeBackup;
 };
 
-// A job key, opened read-only for the length of one job's processing; the rare writes open it
-// for writing (never creating it).
+// A job of the store, its key opened read-only for the length of one job's processing; the rare
+// writes go through the store (never creating a job that has gone).
 class TRegistryTickJob : public TTickJob {
 public:
-    explicit TRegistryTickJob(const std::wstring& jobKey);
-    TJobSchedule Schedule(TScheduleUse use) override;
-    std::optional<TDateTime> NextBackup() override;
-    std::optional<std::int32_t> Recover() override;
-    // A job whose key has gone is not written to: nothing is created.
-    void WriteNextBackup(TDateTime value) override;
-    void WriteRecover(std::int32_t value) override;
+    TRegistryTickJob(const TJobStore& store, const std::wstring& BackupName) : job_(store, BackupName) {}
+    TJobSchedule Schedule(TScheduleUse use) override { return job_.Schedule(use); }
+    std::optional<TDateTime> NextBackup() override { return job_.NextBackup(); }
+    std::optional<std::int32_t> Recover() override { return job_.Recover(); }
+    void WriteNextBackup(TDateTime value) override { job_.SetNextBackup(value); }
+    void WriteRecover(std::int32_t value) override { job_.SetRecover(value); }
 
 private:
-    template <typename Write>
-    void WriteValue(Write write) const;
-
-    std::wstring jobKey_;
-    TRegistry reg_;
+    TStoredJob job_;
 };
 
 // What the tick does beyond the list and the records.

@@ -3,10 +3,13 @@
 // one job key answers, and the snapshot the schedule computations work on.
 #include "common/Exception.h"
 
+#include "common/DateTime.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The values of a job key the schedule reads.
 enum class TJobValue {
@@ -49,6 +52,54 @@ struct TJobSchedule {
 // The interval of a job in minutes, as the wizard offers it.
 inline constexpr std::int32_t kMinIntervall = 5;
 inline constexpr std::int32_t kMaxIntervall = 300;
+
+// One key path of a job and whether its subkeys are exported with it.
+struct TJobKeyPath {
+    std::u16string path;
+    bool recursive = true;
+    bool operator==(const TJobKeyPath&) const = default;
+};
+
+// A whole job as it is stored: one value type that the wizard fills and reads, a run takes as its
+// snapshot and the store loads and saves. Values that may be absent in a stored job are optional
+// and stay empty when absent; a save writes what is there.
+struct TJobRecord {
+    std::u16string Name;   // the job key's name: the job's identity (letter case aside)
+    std::u16string Title;  // absent: empty
+    std::u16string SaveTo; // as stored, variables included
+    bool SaveToExpands = false; // stored with variables to expand (REG_EXPAND_SZ)
+    std::optional<std::int32_t> Mode; // absent: Advanced mode
+    std::optional<bool> AddDate;
+    std::optional<bool> Confirm;
+    std::optional<std::int32_t> Recover;    // absent: no missed-run handling
+    std::optional<TDateTime> NextBackup;    // absent: no missed-run handling
+    // The schedule's values as stored.
+    std::array<std::optional<bool>, 8> OnDay; // [1] OnSunday .. [7] OnSaturday; [0] unused
+    std::optional<bool> TimeEnabled;
+    std::optional<bool> IntEnabled;
+    std::optional<std::u16string> Time;
+    std::optional<std::int32_t> Intervall;
+    std::optional<std::int32_t> DayRestriction;
+    std::optional<std::u16string> MonthDays;
+    // The Keys subkey in the order the registry enumerates it; nullopt when the job has none
+    // (such a job is never run).
+    std::optional<std::vector<TJobKeyPath>> Keys;
+
+    bool operator==(const TJobRecord&) const = default;
+};
+
+// The schedule computations' view of a record, with the reader's rules: a value `use` needs that
+// the record lacks raises as a read of the registry would (ERecordValue).
+TJobSchedule ScheduleOf(const TJobRecord& record, TScheduleUse use);
+
+// A value a use of the record needs and the stored job lacks.
+class ERecordValue : public Exception {
+public:
+    explicit ERecordValue(std::u16string_view valueName);
+};
+
+// The value name of a schedule value, as the job key holds it.
+std::u16string_view JobValueText(TJobValue value);
 
 // A job whose interval lies outside kMinIntervall..kMaxIntervall.
 class EIntervall : public Exception {

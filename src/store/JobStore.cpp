@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 #include "registry/RegistryEx.h"
+#include "store/JobSave.h"
 #include "store/RegistryNames.h"
 #include "win/Paths.h"
 #include "win/WinText.h"
@@ -14,22 +15,8 @@ namespace job = regnames::job;
 
 const wchar_t* JobValueName(TJobValue value)
 {
-    switch (value) {
-    case TJobValue::OnSunday: return job::kOnSunday;
-    case TJobValue::OnMonday: return job::kOnMonday;
-    case TJobValue::OnTuesday: return job::kOnTuesday;
-    case TJobValue::OnWednesday: return job::kOnWednesday;
-    case TJobValue::OnThursday: return job::kOnThursday;
-    case TJobValue::OnFriday: return job::kOnFriday;
-    case TJobValue::OnSaturday: return job::kOnSaturday;
-    case TJobValue::TimeEnabled: return job::kTimeEnabled;
-    case TJobValue::IntEnabled: return job::kIntEnabled;
-    case TJobValue::Time: return job::kTime;
-    case TJobValue::Intervall: return job::kIntervall;
-    case TJobValue::DayRestriction: return job::kDayRestriction;
-    case TJobValue::MonthDays: return job::kMonthDays;
-    }
-    return L"";
+    // The names are literals: their texts end with a NUL.
+    return reinterpret_cast<const wchar_t*>(JobValueText(value).data());
 }
 
 namespace {
@@ -208,3 +195,167 @@ std::optional<std::vector<std::wstring>> TJobStore::KeyPaths(const std::wstring&
     reg.GetValueNames(names);
     return names;
 }
+
+bool SameJobName(const std::wstring& a, const std::wstring& b)
+{
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+namespace {
+std::wstring ParentOf(const std::wstring& key) { return key.substr(0, key.rfind(L'\\')); }
+
+// The job's values from its open key, absent ones left empty.
+TJobRecord ReadRecord(const TRegistry& reg, const std::wstring& name)
+{
+    const auto integer = [&](const wchar_t* value) { return ReadIntegerIfPresent(reg, value); };
+    const auto flag = [&](const wchar_t* value) -> std::optional<bool> {
+        const std::optional<std::int32_t> number = integer(value);
+        if (!number) return std::nullopt;
+        return *number != 0;
+    };
+    // The accessor reads an absent text as empty: asked first.
+    const auto text = [&](const wchar_t* value) -> std::optional<std::u16string> {
+        if (!reg.ValueExists(value)) return std::nullopt;
+        return ToU16(reg.ReadString(value));
+    };
+    TJobRecord record;
+    record.Name = ToU16(name);
+    record.Title = text(job::kTitle).value_or(u"");
+    record.SaveTo = text(job::kSaveTo).value_or(u"");
+    record.SaveToExpands = reg.ValueExists(job::kSaveTo) && reg.GetDataType(job::kSaveTo) == rdExpandString;
+    record.Mode = integer(job::kMode);
+    record.AddDate = flag(job::kAddDate);
+    record.Confirm = flag(job::kConfirm);
+    record.Recover = integer(job::kRecover);
+    record.NextBackup = ReadDateTimeIfPresent(reg, job::kNextBackup);
+    for (int day = 1; day <= 7; ++day)
+        record.OnDay[static_cast<std::size_t>(day)] = flag(JobValueName(static_cast<TJobValue>(day - 1)));
+    record.TimeEnabled = flag(job::kTimeEnabled);
+    record.IntEnabled = flag(job::kIntEnabled);
+    record.Time = text(job::kTime);
+    record.Intervall = integer(job::kIntervall);
+    record.DayRestriction = integer(job::kDayRestriction);
+    record.MonthDays = text(job::kMonthDays);
+    return record;
+}
+
+void WriteRecord(TRegistry& reg, const TJobRecord& record)
+{
+    const auto flag = [&](const wchar_t* value, const std::optional<bool>& stored) {
+        if (stored) reg.WriteBool(value, *stored);
+    };
+    const auto integer = [&](const wchar_t* value, const std::optional<std::int32_t>& stored) {
+        if (stored) reg.WriteInteger(value, *stored);
+    };
+    const auto text = [&](const wchar_t* value, const std::optional<std::u16string>& stored) {
+        if (stored) reg.WriteString(value, ToWide(*stored));
+    };
+    reg.WriteString(job::kTitle, ToWide(record.Title));
+    if (record.SaveToExpands) reg.WriteExpandString(job::kSaveTo, ToWide(record.SaveTo));
+    else reg.WriteString(job::kSaveTo, ToWide(record.SaveTo));
+    integer(job::kMode, record.Mode);
+    flag(job::kAddDate, record.AddDate);
+    integer(job::kIntervall, record.Intervall);
+    flag(job::kIntEnabled, record.IntEnabled);
+    text(job::kTime, record.Time);
+    flag(job::kTimeEnabled, record.TimeEnabled);
+    for (int day = 1; day <= 7; ++day)
+        flag(JobValueName(static_cast<TJobValue>(day - 1)), record.OnDay[static_cast<std::size_t>(day)]);
+    text(job::kMonthDays, record.MonthDays);
+    integer(job::kDayRestriction, record.DayRestriction);
+    flag(job::kConfirm, record.Confirm);
+    integer(job::kRecover, record.Recover);
+    if (record.NextBackup) reg.WriteDateTime(job::kNextBackup, *record.NextBackup);
+}
+} // namespace
+
+std::optional<TJobRecord> TJobStore::Load(const std::wstring& BackupName) const
+{
+    if (BackupName.empty()) return std::nullopt;
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(JobKey(BackupName))) return std::nullopt;
+    TJobRecord record = ReadRecord(reg, StoredName(BackupName).value_or(BackupName));
+    reg.CloseKey();
+    if (reg.OpenKeyReadOnly(JobKey(BackupName) + L"\\" + job::kKeys)) {
+        std::vector<std::wstring> names;
+        reg.GetValueNames(names);
+        std::vector<TJobKeyPath> keys;
+        keys.reserve(names.size());
+        for (const std::wstring& name : names) keys.push_back({ToU16(name), reg.ReadInteger(name) != 0});
+        record.Keys = std::move(keys);
+    }
+    return record;
+}
+
+std::optional<std::wstring> TJobStore::StoredName(const std::wstring& BackupName) const
+{
+    if (BackupName.empty()) return std::nullopt;
+    for (const std::wstring& name : JobNames())
+        if (SameJobName(name, BackupName)) return name;
+    return std::nullopt;
+}
+
+void TJobStore::Save(const TJobRecord& record, const std::wstring& replaces) const
+{
+    const TJobSave save(backupsKey_, ParentOf(backupsKey_) + L"\\JobSaving");
+    const std::wstring staged = save.Begin();
+    TRegistry reg;
+    if (!reg.OpenKey(staged, true)) throw ERegistryException(RegistryFailureText(RegistryFailure::CreateKey, ToU16(staged)));
+    WriteRecord(reg, record);
+    reg.CloseKey();
+    if (!reg.OpenKey(staged + L"\\" + job::kKeys, true))
+        throw ERegistryException(RegistryFailureText(RegistryFailure::CreateKey, ToU16(staged + L"\\" + job::kKeys)));
+    for (const TJobKeyPath& key : record.Keys.value_or(std::vector<TJobKeyPath>{}))
+        reg.WriteInteger(ToWide(key.path), key.recursive ? 1 : 0);
+    reg.CloseKey();
+    save.Commit(ToWide(record.Name), replaces);
+}
+
+void TJobStore::AddKey(const std::wstring& BackupName, const std::wstring& keyPath, bool recursive) const
+{
+    TRegistry reg;
+    // The job must be there; only its Keys subkey may be made.
+    if (BackupName.empty() || !reg.KeyExists(JobKey(BackupName)) || !reg.OpenKey(JobKey(BackupName) + L"\\" + job::kKeys, true))
+        throw Exception(FormatText(u"Der Auftrag „%s“ konnte nicht geöffnet werden.", u"%s", ToU16(BackupName)));
+    reg.WriteInteger(keyPath, recursive ? 1 : 0);
+}
+
+template <typename Write>
+void TJobStore::WriteValue(const std::wstring& BackupName, Write write) const
+{
+    if (BackupName.empty()) return;
+    TRegistry reg;
+    if (reg.OpenKey(JobKey(BackupName), false)) write(reg);
+}
+
+void TJobStore::SetNextBackup(const std::wstring& BackupName, TDateTime value) const
+{
+    WriteValue(BackupName, [value](TRegistry& reg) { reg.WriteDateTime(job::kNextBackup, value); });
+}
+
+void TJobStore::SetRecover(const std::wstring& BackupName, std::int32_t value) const
+{
+    WriteValue(BackupName, [value](TRegistry& reg) { reg.WriteInteger(job::kRecover, value); });
+}
+
+void TJobStore::SetConfirm(const std::wstring& BackupName, bool value) const
+{
+    WriteValue(BackupName, [value](TRegistry& reg) { reg.WriteBool(job::kConfirm, value); });
+}
+
+// --- One job's key for the tick ------------------------------------------------------------------
+
+TStoredJob::TStoredJob(const TJobStore& store, std::wstring BackupName)
+    : store_(store), name_(std::move(BackupName)), reg_(std::make_unique<TRegistry>())
+{
+    reg_->OpenKeyReadOnly(store_.JobKey(name_));
+}
+
+TStoredJob::~TStoredJob() = default;
+
+TJobSchedule TStoredJob::Schedule(TScheduleUse use) const { return ReadSchedule(*reg_, use); }
+
+std::optional<TDateTime> TStoredJob::NextBackup() const { return ReadDateTimeIfPresent(*reg_, job::kNextBackup); }
+
+std::optional<std::int32_t> TStoredJob::Recover() const { return ReadIntegerIfPresent(*reg_, job::kRecover); }

@@ -1,4 +1,5 @@
 #include "jobs/Schedule.h"
+#include "store/JobRecord.h"
 #include "registry/RegistryRules.h"
 
 #include "JobBuilders.h"
@@ -255,6 +256,59 @@ TEST(JobValues, RequiredOrWrongTypedValuesRaiseTheAccessorsErrorOnlyWhereRead)
             EXPECT_NO_THROW(ReadJobSchedule(key, c.use)) << c.what;
         else
             EXPECT_EQ(RaisedMessage([&] { ReadJobSchedule(key, c.use); }), c.raised) << c.what;
+    }
+}
+
+// A job record gives the schedule computations what its job key gives them: the same values
+// read, the same defaults, the same failure for a value a use needs and the record lacks.
+TEST(JobValues, ARecordReadsAsItsJobKey)
+{
+    const auto recordOf = [](const std::map<TJobValue, Stored>& values) {
+        TJobRecord record;
+        for (const auto& [value, stored] : values) {
+            const auto number = [&] { return std::get<std::int32_t>(stored); };
+            switch (value) {
+            case TJobValue::TimeEnabled: record.TimeEnabled = number() != 0; break;
+            case TJobValue::IntEnabled: record.IntEnabled = number() != 0; break;
+            case TJobValue::Time: record.Time = std::get<std::u16string>(stored); break;
+            case TJobValue::Intervall: record.Intervall = number(); break;
+            case TJobValue::DayRestriction: record.DayRestriction = number(); break;
+            case TJobValue::MonthDays: record.MonthDays = std::get<std::u16string>(stored); break;
+            default: record.OnDay[static_cast<std::size_t>(value) + 1] = number() != 0; break; // OnSunday = 0
+            }
+        }
+        return record;
+    };
+    const std::map<TJobValue, Stored> cases[] = {
+        {},
+        {{TJobValue::OnSunday, 0}, {TJobValue::OnMonday, 1}, {TJobValue::OnSaturday, 7}, {TJobValue::TimeEnabled, 1},
+         {TJobValue::Time, u"18:00"}, {TJobValue::IntEnabled, 1}, {TJobValue::Intervall, 45},
+         {TJobValue::DayRestriction, 1}, {TJobValue::MonthDays, Selected({3})}},
+        {{TJobValue::IntEnabled, 1}},                             // Intervall required and absent
+        {{TJobValue::IntEnabled, 1}, {TJobValue::Intervall, 0}},  // outside 5..300
+        {{TJobValue::TimeEnabled, 1}, {TJobValue::IntEnabled, 0}}, // an absent time reads empty
+        {{TJobValue::TimeEnabled, 0}, {TJobValue::IntEnabled, 0}, {TJobValue::DayRestriction, 1}},
+    };
+    for (const auto& values : cases) {
+        for (TScheduleUse use : kAllUses) {
+            FakeJobKey key;
+            key.values = values;
+            const TJobRecord record = recordOf(values);
+            const std::u16string fromKey = RaisedMessage([&] { ReadJobSchedule(key, use); });
+            EXPECT_EQ(RaisedMessage([&] { ScheduleOf(record, use); }), fromKey);
+            if (fromKey != u"(nichts ausgelöst)") continue;
+            FakeJobKey again;
+            again.values = values;
+            const TJobSchedule a = ReadJobSchedule(again, use);
+            const TJobSchedule b = ScheduleOf(record, use);
+            EXPECT_EQ(a.OnDay, b.OnDay);
+            EXPECT_EQ(a.TimeEnabled, b.TimeEnabled);
+            EXPECT_EQ(a.IntEnabled, b.IntEnabled);
+            EXPECT_EQ(a.Time, b.Time);
+            EXPECT_EQ(a.Intervall, b.Intervall);
+            EXPECT_EQ(a.DayRestriction, b.DayRestriction);
+            EXPECT_EQ(a.MonthDays, b.MonthDays);
+        }
     }
 }
 

@@ -171,3 +171,131 @@ TEST(JobStore, ShortDateAndClockOfThisMachine)
     EXPECT_EQ(now.Today.Year, before.wYear);
     EXPECT_EQ(WeekdayNumber(now.Today), before.wDayOfWeek + 1) << "unless midnight passed just now";
 }
+
+namespace {
+std::vector<BYTE> DwordBytes(DWORD value)
+{
+    std::vector<BYTE> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+std::vector<BYTE> TextBytes(const std::wstring& text, DWORD = REG_SZ)
+{
+    const auto* begin = reinterpret_cast<const BYTE*>(text.c_str());
+    return std::vector<BYTE>(begin, begin + (text.size() + 1) * sizeof(wchar_t));
+}
+
+TJobRecord WholeRecord()
+{
+    TJobRecord record;
+    record.Name = u"Wochen Job";
+    record.Title = u"Wochen Job";
+    record.SaveTo = u"%SystemDrive%\\Sicherung\\w.reg";
+    record.SaveToExpands = true;
+    record.Mode = 1;
+    record.AddDate = true;
+    record.Confirm = false;
+    record.Recover = 0;
+    record.NextBackup = 46372.75;
+    for (int day = 1; day <= 7; ++day) record.OnDay[static_cast<std::size_t>(day)] = day % 2 == 0;
+    record.TimeEnabled = true;
+    record.IntEnabled = false;
+    record.Time = u"18:30";
+    record.Intervall = 45;
+    record.DayRestriction = 1;
+    record.MonthDays = u"1" + std::u16string(29, u'0') + u"1";
+    record.Keys = std::vector<TJobKeyPath>{{u"HKEY_CURRENT_USER\\Software\\A", true}, {u"HKEY_USERS", false}};
+    return record;
+}
+} // namespace
+
+// The one place the stored layout of a job is checked value by value: names, registry types and
+// data, as every version of the program reads and writes them.
+TEST(JobStore, ASavedRecordHasTheStoredLayoutAndLoadsBackTheSame)
+{
+    JobsKey jobs;
+    const TJobRecord record = WholeRecord();
+    jobs.store.Save(record, L"");
+    const KeyTree tree = CaptureKeyTree(jobs.key.Join(L"Backups\\Wochen Job"));
+    const std::map<std::wstring, RawValue> expected = {
+        {L"Title", {REG_SZ, TextBytes(L"Wochen Job")}},
+        {L"SaveTo", {REG_EXPAND_SZ, TextBytes(L"%SystemDrive%\\Sicherung\\w.reg")}},
+        {L"Mode", {REG_DWORD, DwordBytes(1)}},
+        {L"AddDate", {REG_DWORD, DwordBytes(1)}},
+        {L"Confirm", {REG_DWORD, DwordBytes(0)}},
+        {L"Recover", {REG_DWORD, DwordBytes(0)}},
+        {L"NextBackup", {REG_BINARY, DoubleBytes(46372.75)}},
+        {L"OnSunday", {REG_DWORD, DwordBytes(0)}},
+        {L"OnMonday", {REG_DWORD, DwordBytes(1)}},
+        {L"OnTuesday", {REG_DWORD, DwordBytes(0)}},
+        {L"OnWednesday", {REG_DWORD, DwordBytes(1)}},
+        {L"OnThursday", {REG_DWORD, DwordBytes(0)}},
+        {L"OnFriday", {REG_DWORD, DwordBytes(1)}},
+        {L"OnSaturday", {REG_DWORD, DwordBytes(0)}},
+        {L"TimeEnabled", {REG_DWORD, DwordBytes(1)}},
+        {L"IntEnabled", {REG_DWORD, DwordBytes(0)}},
+        {L"Time", {REG_SZ, TextBytes(L"18:30")}},
+        {L"Intervall", {REG_DWORD, DwordBytes(45)}},
+        {L"DayRestriction", {REG_DWORD, DwordBytes(1)}},
+        {L"MonthDays", {REG_SZ, TextBytes(L"1" + std::wstring(29, L'0') + L"1")}},
+    };
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(tree.at(L""), expected);
+    const std::map<std::wstring, RawValue> keys = {{L"HKEY_CURRENT_USER\\Software\\A", {REG_DWORD, DwordBytes(1)}},
+                                                   {L"HKEY_USERS", {REG_DWORD, DwordBytes(0)}}};
+    EXPECT_EQ(tree.at(L"\\Keys"), keys);
+
+    std::optional<TJobRecord> loaded = jobs.store.Load(L"wochen job");
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_TRUE(loaded->Keys.has_value());
+    std::sort(loaded->Keys->begin(), loaded->Keys->end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    EXPECT_TRUE(*loaded == record) << "loaded under its stored name, whatever case it was asked in";
+    EXPECT_FALSE(jobs.store.Load(L"fehlt").has_value());
+
+    // A job of few values loads with the others absent, and saves back only what it has.
+    jobs.key.CreateSub(jobs.Job(L"knapp"));
+    jobs.Text(L"knapp", L"SaveTo", L"C:\\k.reg");
+    const std::optional<TJobRecord> sparse = jobs.store.Load(L"knapp");
+    ASSERT_TRUE(sparse.has_value());
+    EXPECT_EQ(sparse->SaveTo, u"C:\\k.reg");
+    EXPECT_FALSE(sparse->SaveToExpands);
+    EXPECT_FALSE(sparse->Confirm || sparse->Recover || sparse->NextBackup || sparse->Intervall || sparse->Time || sparse->Keys);
+    jobs.store.Save(*sparse, L"knapp");
+    const KeyTree saved = CaptureKeyTree(jobs.key.Join(L"Backups\\knapp"));
+    std::vector<std::wstring> names;
+    for (const auto& [name, value] : saved.at(L"")) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"SaveTo", L"Title"}));
+    EXPECT_EQ(saved.count(L"\\Keys"), 1u) << "saved with an empty key list";
+}
+
+// Names that differ in letter case only are one job; the setters never make a job that has gone.
+TEST(JobStore, OneJobWhateverTheCaseAndNothingMadeForAGoneJob)
+{
+    JobsKey jobs;
+    TJobRecord record = WholeRecord();
+    record.Name = u"Wochenjob";
+    jobs.store.Save(record, L"");
+    EXPECT_EQ(jobs.store.StoredName(L"WOCHENJOB"), L"Wochenjob");
+    EXPECT_FALSE(jobs.store.StoredName(L"Wochen").has_value());
+    record.Name = u"wochenjob";
+    jobs.store.Save(record, L"");
+    EXPECT_EQ(jobs.store.JobNames(), std::vector<std::wstring>{L"wochenjob"});
+
+    jobs.store.SetConfirm(L"WochenJob", true);
+    jobs.store.SetRecover(L"wochenjob", 1);
+    jobs.store.SetNextBackup(L"wochenjob", 1.5);
+    jobs.store.AddKey(L"wochenjob", L"HKEY_CURRENT_USER\\Neu", true);
+    const std::optional<TJobRecord> changed = jobs.store.Load(L"wochenjob");
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->Confirm, true);
+    EXPECT_EQ(changed->Recover, 1);
+    EXPECT_EQ(changed->NextBackup, 1.5);
+    EXPECT_EQ(changed->Keys->size(), 3u);
+
+    jobs.store.SetConfirm(L"fehlt", true);
+    jobs.store.SetRecover(L"fehlt", 1);
+    jobs.store.SetNextBackup(L"fehlt", 1.5);
+    EXPECT_THROW(jobs.store.AddKey(L"fehlt", L"HKEY_USERS", true), Exception);
+    EXPECT_THROW(jobs.store.AddKey(L"", L"HKEY_USERS", true), Exception);
+    EXPECT_EQ(jobs.store.JobNames(), std::vector<std::wstring>{L"wochenjob"});
+}
