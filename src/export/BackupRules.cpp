@@ -71,6 +71,41 @@ bool IsFullPath(std::u16string_view path)
     return share != std::u16string_view::npos && share > 2 && share + 1 < path.size() && !separator(path[share + 1]);
 }
 
+namespace {
+// "CON", "nul", "Com1" ...: names Windows gives its devices in every folder, with any extension
+// and trailing dots or blanks.
+bool IsDeviceName(std::u16string_view name)
+{
+    const std::size_t dot = name.find(u'.');
+    std::u16string base(name.substr(0, dot));
+    while (!base.empty() && (base.back() == u' ' || base.back() == u'.')) base.pop_back();
+    for (char16_t& c : base)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
+        if (base == device) return true;
+    return base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) && base[3] >= u'1' && base[3] <= u'9';
+}
+} // namespace
+
+std::optional<std::u16string> TargetTextProblem(std::u16string_view target)
+{
+    const auto reason = [&](std::u16string_view pattern) { return FormatText(pattern, u"%s", target); };
+    if (!IsFullPath(target))
+        return reason(u"Das Sicherungsziel „%s“ ist kein vollständiger Pfad mit Laufwerk oder Netzwerkfreigabe.");
+    const std::size_t slash = target.find_last_of(u"\\/");
+    const std::u16string_view file = target.substr(slash + 1);
+    if (file.empty() || file.find_first_not_of(u". ") == std::u16string_view::npos)
+        return reason(u"Das Sicherungsziel „%s“ nennt keinen Dateinamen.");
+    // The drive's colon and the share's leading backslashes aside, no part may hold these.
+    const std::u16string_view rest = target.substr(2);
+    for (char16_t c : rest)
+        if (c < 0x20 || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'|' || c == u'"' || c == u':')
+            return reason(u"Das Sicherungsziel „%s“ enthält Zeichen, die ein Dateiname nicht enthalten darf "
+                          u"(\\ / : * ? \" < > |).");
+    if (IsDeviceName(file)) return reason(u"Das Sicherungsziel „%s“ ist ein Gerät von Windows, keine Datei.");
+    return std::nullopt;
+}
+
 std::u16string MissingKeysBalloonText(std::u16string_view job, std::size_t missing, std::size_t total)
 {
     std::u16string text = u"Auftrag „" + std::u16string(job) + u"“: ";

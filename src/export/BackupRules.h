@@ -32,6 +32,12 @@ std::u16string NewExportPath(std::u16string_view target);
 // target means the same file whatever the program's current folder is.
 bool IsFullPath(std::u16string_view path);
 
+// Why a job's target cannot be a backup file, judged from its text alone; nullopt when it can.
+// The wizard refuses such a target and a run refuses it before anything is touched, with this
+// reason: a path that is not full (a drive alone, "C:x.reg"), one without a file name, a file name
+// a file cannot have (wildcards, "<>|\""), or a device of Windows ("CON", "NUL.reg", "COM1.txt").
+std::optional<std::u16string> TargetTextProblem(std::u16string_view target);
+
 // The folder part of a path (without its trailing delimiter); empty when there is none.
 std::u16string FolderOf(std::u16string_view path);
 

@@ -8,6 +8,7 @@
 #include "common/Text.h"
 #include "export/BackupRun.h"
 #include "export/BackupRules.h"
+#include "export/BackupTarget.h"
 #include "export/EditorCommand.h"
 #include "export/FileStreams.h"
 #include "export/KeyPath.h"
@@ -15,7 +16,6 @@
 #include "export/UnitProgress.h"
 #include "store/JobStore.h"
 #include "registry/RegistryEx.h"
-#include "store/RegistryNames.h"
 #include "store/SettingsStore.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
@@ -180,8 +180,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
             progress.Tag = 1;
         if (progress.CheckBoxConfirmExecution.Checked()) {
             try {
-                TRegistry reg;
-                if (reg.OpenKey(store.JobKey(BackupName), false)) reg.WriteBool(regnames::job::kConfirm, false);
+                store.SetConfirm(BackupName, false);
             } catch (...) {
                 // Asking again next time is all that a failed write costs.
             }
@@ -196,11 +195,10 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
 
     std::wstring target = store.SaveTo(BackupName);
     // A relative target would land in whatever the current folder is (another under "/run" than
-    // at logon): refused before anything is touched.
-    if (!IsFullPath(ToU16(target)))
-        throw Exception(FormatText(u"Das Sicherungsziel „%s“ ist kein vollständiger Pfad mit Laufwerk oder Netzwerkfreigabe. "
-                                   u"Die Sicherung wurde nicht durchgeführt.",
-                                   u"%s", ToU16(target)));
+    // at logon), a device or a folder takes no file: refused before anything is touched, by the
+    // rule the wizard applies too.
+    if (const auto problem = BackupTargetProblem(target))
+        throw Exception(ToU16(*problem + L" Die Sicherung wurde nicht durchgeführt."));
     if (store.AddDate(BackupName)) target = ToWide(AddDateTarget(ToU16(target), StampOf(ClockNow())));
     const std::wstring folder = ToWide(FolderOf(ToU16(target)));
     if (!folder.empty() && !ForceDirectories(folder))
@@ -291,8 +289,7 @@ void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)
     for (std::size_t i = 0; i < keyCount; ++i) DeleteFileQuietly(TempFolder() + ToWide(TempExportFileName(i)));
     std::exception_ptr failure;
     try {
-        TRegistry reg;
-        if (reg.OpenKey(TJobStore().JobKey(BackupName), false)) reg.WriteDateTime(regnames::job::kNextBackup, host_.NextBackupDate(BackupName));
+        TJobStore().SetNextBackup(BackupName, host_.NextBackupDate(BackupName));
     } catch (...) {
         failure = std::current_exception();
     }

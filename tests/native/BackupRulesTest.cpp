@@ -73,6 +73,40 @@ TEST(BackupRules, OnlyPathsWithADriveOrAShareAreFullPaths)
     for (const Case& c : cases) EXPECT_EQ(IsFullPath(c.path), c.full) << Utf16ToUtf8(c.path);
 }
 
+// The targets a job may have: the wizard refuses and a run refuses the same, for one reason each.
+TEST(BackupRules, TargetsNoRunCanWriteAreNamedWithTheirReason)
+{
+    struct Case {
+        std::u16string_view target;
+        std::u16string_view reason; // empty: a target a run can write
+    };
+    const std::u16string_view notFull = u"ist kein vollständiger Pfad mit Laufwerk oder Netzwerkfreigabe.";
+    const std::u16string_view noName = u"nennt keinen Dateinamen.";
+    const std::u16string_view device = u"ist ein Gerät von Windows, keine Datei.";
+    const std::u16string_view chars = u"enthält Zeichen, die ein Dateiname nicht enthalten darf (\\ / : * ? \" < > |).";
+    const Case cases[] = {
+        {u"C:\\Sicherung\\a.reg", u""},      {u"\\\\server\\share\\a.reg", u""}, {u"C:\\con.d\\a.reg", u""},
+        {u"C:\\Sicherung\\console.reg", u""}, {u"C:\\COM10.reg", u""},               {u"C:\\a b.c.reg", u""},
+        {u"C:", notFull},                    {u"C:x.reg", notFull},                 {u"x.reg", notFull},
+        {u"C:\\", noName},                   {u"C:\\Sicherung\\", noName},          {u"C:\\Sicherung\\..", noName},
+        {u"C:\\CON", device},                {u"C:\\x\\nul.reg", device},           {u"C:\\Com1.txt", device},
+        {u"C:\\LPT9", device},               {u"C:\\AUX .reg", device},              {u"C:\\PRN", device},
+        {u"C:\\x*.reg", chars},              {u"C:\\a?.reg", chars},                 {u"C:\\a|b.reg", chars},
+        {u"C:\\a<b>.reg", chars},            {u"C:\\a\"b.reg", chars},               {u"C:\\a:b.reg", chars},
+        {u"C:\\a\tb.reg", chars},
+    };
+    for (const Case& c : cases) {
+        const auto problem = TargetTextProblem(c.target);
+        if (c.reason.empty()) {
+            EXPECT_FALSE(problem.has_value()) << Utf16ToUtf8(c.target);
+        } else {
+            ASSERT_TRUE(problem.has_value()) << Utf16ToUtf8(c.target);
+            EXPECT_EQ(*problem, u"Das Sicherungsziel „" + std::u16string(c.target) + u"“ " + std::u16string(c.reason))
+                << Utf16ToUtf8(c.target);
+        }
+    }
+}
+
 TEST(BackupRules, ReportOfMissingKeys)
 {
     EXPECT_EQ(MissingKeysBalloonText(u"Täglich", 1, 3), u"Auftrag „Täglich“: 1 von 3 Schlüsseln wurde nicht gesichert.");
