@@ -29,13 +29,22 @@ int TJobSchedules::GetMinutes(const std::wstring& InstantTime, const std::wstrin
     return ::GetMinutes(ToU16(InstantTime), ToU16(ActTime), NowIsValid);
 }
 
-TDateTime TJobSchedules::GetBackupDate(const std::wstring& BackupName) { return GetBackupDate(TJobStore(), BackupName); }
-
-TDateTime TJobSchedules::GetBackupDate(const TJobStore& store, const std::wstring& BackupName)
+namespace {
+TDateTime BackupDateOf(const TJobSchedule& job, TJobSchedules& schedules)
 {
-    const TJobSchedule job = store.ReadSchedule(BackupName, TScheduleUse::BackupDate);
-    BackupDays = ::FillDaysArray(job);
-    return ::GetBackupDate(job, ClockNow().ScheduleNow(), NowIsValid);
+    schedules.BackupDays = ::FillDaysArray(job);
+    return ::GetBackupDate(job, ClockNow().ScheduleNow(), schedules.NowIsValid);
+}
+} // namespace
+
+TDateTime TJobSchedules::GetBackupDate(const std::wstring& BackupName)
+{
+    return BackupDateOf(TJobStore().ReadSchedule(BackupName, TScheduleUse::BackupDate), *this);
+}
+
+TDateTime TJobSchedules::GetBackupDate(const TJobRecord& record)
+{
+    return BackupDateOf(ScheduleOf(record, TScheduleUse::BackupDate), *this);
 }
 
 std::wstring TJobSchedules::SetMinutesText(const std::wstring& BackupName)
@@ -120,6 +129,23 @@ void TJobListPanel::GetJobs()
 }
 
 int TJobListPanel::GetJobsCount() const { return ListViewJobs.Handle() ? ListViewJobs.RowCount() : 0; }
+
+void TJobListPanel::JobSaved(const std::wstring& name, const std::wstring& replaced)
+{
+    const std::wstring next = schedules_.SetMinutesText(name);
+    for (int row = ListViewJobs.RowCount() - 1; row >= 0; --row) {
+        const std::wstring caption = ListViewJobs.Cell(row, 0);
+        if (SameJobName(caption, name) || (!replaced.empty() && SameJobName(caption, replaced))) ListViewJobs.DeleteRow(row);
+    }
+    ListViewJobs.AddRow({name, next});
+    ListViewJobs.SortByCaption();
+}
+
+std::wstring TJobListPanel::SelectedJob() const
+{
+    const std::vector<int> selected = ListViewJobs.SelectedRows();
+    return selected.empty() ? std::wstring() : ListViewJobs.Cell(selected.front(), 0);
+}
 
 void TJobListPanel::ListViewJobsCustomDrawItem(TCellLook& look) { look.bold = true; }
 

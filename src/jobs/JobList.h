@@ -12,6 +12,7 @@
 #include <vector>
 
 class TJobStore;
+struct TJobRecord;
 
 // The schedule of a job, read afresh from the registry for every call and handed to the portable
 // computations. NowIsValid and BackupDays are the shared fields the computations use and leave.
@@ -24,8 +25,8 @@ public:
     int GetDateOver(const std::wstring& InstantTime, const std::wstring& ActTime) const;
     int GetMinutes(const std::wstring& InstantTime, const std::wstring& ActTime) const;
     TDateTime GetBackupDate(const std::wstring& BackupName);
-    // The same for a job of another store (a job being saved).
-    TDateTime GetBackupDate(const TJobStore& store, const std::wstring& BackupName);
+    // The same for a job not stored yet (the wizard's record being saved).
+    TDateTime GetBackupDate(const TJobRecord& record);
     std::wstring SetMinutesText(const std::wstring& BackupName);
 };
 
@@ -69,6 +70,11 @@ public:
     // with "n/a" and reported once, after the listing; the others are listed all the same.
     void GetJobs();
     int GetJobsCount() const;
+    // A job was saved as `name` in place of the job `replaced` (empty: none): their rows, in
+    // whatever letter case, make way for one row of the job, in the order of the names.
+    void JobSaved(const std::wstring& name, const std::wstring& replaced);
+    // The job of the first selected row; empty when none is selected.
+    std::wstring SelectedJob() const;
 
     // Event handlers.
     void SpeedButtonJobsDeleteClick();

@@ -189,7 +189,7 @@ void TFormMain::NewJob()
 
 void TFormMain::EditJob()
 {
-    if (forms_.Wizard) forms_.Wizard->EditJob();
+    if (forms_.Wizard) forms_.Wizard->EditJob(JobPanel.SelectedJob());
 }
 
 HMENU TFormMain::KeyAssistantMenu() { return ::GetSubMenu(::GetMenu(Handle()), 2); }

@@ -162,8 +162,7 @@ private:
     void NewJob() override;
     void EditJob() override;
     void StopTimerBackup() override { Scheduler.StopTimerBackup(); }
-    TJobListPanel& JobListPanel() override { return JobPanel; }
-    TJobSchedules& JobSchedules() override { return Schedules; }
+    void JobSaved(const std::wstring& name, const std::wstring& replaced) override { JobPanel.JobSaved(name, replaced); }
     std::vector<std::wstring>& CatalogueKeys() override { return KeyList; }
     HMENU KeyAssistantMenu() override;
     void Help() override { MenuHilfeHilfeExecute(); }

@@ -22,3 +22,29 @@ public:
 private:
     HWND hwnd_ = nullptr;
 };
+
+// A balloon below a control telling why an input was refused, as the system's number boxes do: it
+// points at the control, shows until the next key or for a few seconds, and its texts can be read
+// back.
+class TBalloonTip {
+public:
+    TBalloonTip() = default;
+    TBalloonTip(const TBalloonTip&) = delete;
+    TBalloonTip& operator=(const TBalloonTip&) = delete;
+    ~TBalloonTip();
+
+    // Shows the balloon with `title` (and a warning icon) and `text` below the control.
+    void Show(HWND control, const std::wstring& title, const std::wstring& text);
+    void Hide();
+    bool Visible() const;
+    std::wstring Text() const { return text_; }
+    std::wstring Title() const { return title_; }
+
+private:
+    static LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+
+    HWND hwnd_ = nullptr;
+    HWND control_ = nullptr;
+    std::wstring title_;
+    std::wstring text_;
+};

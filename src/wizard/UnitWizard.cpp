@@ -1,13 +1,14 @@
 #include "wizard/UnitWizard.h"
 
 #include "common/Text.h"
+#include "export/BackupTarget.h"
 #include "jobs/JobList.h"
 #include "registry/RegistryEx.h"
-#include "store/JobSave.h"
-#include "store/RegistryNames.h"
+#include "store/JobStore.h"
 #include "store/SettingsStore.h"
 #include "win/Dpi.h"
 #include "win/ErrorReporter.h"
+#include "win/Paths.h"
 #include "win/Resources.h"
 #include "win/Theme.h"
 #include "win/Wait.h"
@@ -26,10 +27,8 @@ using theme::TFontRole;
 constexpr wchar_t kCaption[] = L"Tessarel";
 constexpr const wchar_t* kWeekdays[7] = {L"Montag", L"Dienstag", L"Mittwoch", L"Donnerstag",
                                          L"Freitag", L"Samstag", L"Sonntag"};
-constexpr const wchar_t* kWeekdayValues[7] = {regnames::job::kOnMonday,   regnames::job::kOnTuesday,
-                                              regnames::job::kOnWednesday, regnames::job::kOnThursday,
-                                              regnames::job::kOnFriday,   regnames::job::kOnSaturday,
-                                              regnames::job::kOnSunday};
+// The record's day of the weekday box `i` (Monday first): [1] Sunday .. [7] Saturday.
+constexpr std::size_t RecordDay(int i) { return i == 6 ? 1 : static_cast<std::size_t>(i) + 2; }
 // The page area right of the logo (96-DPI units).
 constexpr int kFrameLeft = 212;
 constexpr int kFrameWidth = 412;
@@ -551,15 +550,12 @@ void TFormWizard::NewJobWithKey(const std::wstring& key, bool recursive)
     ShowModal();
 }
 
-void TFormWizard::EditJob()
+void TFormWizard::EditJob(const std::wstring& BackupName)
 {
-    TListView& jobs = host_->JobListPanel().ListViewJobs;
-    const std::vector<int> selected = jobs.SelectedRows();
-    if (selected.empty()) return;
+    if (BackupName.empty()) return;
     host_->StopTimerBackup();
-    EditedItem = selected.front();
     try {
-        LoadJob(jobs.Cell(EditedItem, 0));
+        LoadJob(BackupName);
     } catch (...) {
         // A job that cannot be loaded leaves nothing half-loaded behind, and the timer runs again.
         ResetWizard();
@@ -568,36 +564,75 @@ void TFormWizard::EditJob()
     ShowModal();
 }
 
+namespace {
+// A value the wizard shows that the stored job lacks: the job cannot be edited.
+template <typename T>
+T Required(const std::optional<T>& stored, TJobValue value)
+{
+    if (!stored) throw ERecordValue(JobValueText(value));
+    return *stored;
+}
+} // namespace
+
 void TFormWizard::LoadJob(const std::wstring& BackupName)
 {
-    namespace v = regnames::job;
-    EditingItem = BackupName;
-    TRegistry reg;
-    reg.OpenKey(JobKey(BackupName), true);
-    auto text = [&](const wchar_t* name) { return reg.ValueExists(name) ? reg.ReadString(name) : std::wstring(); };
-    FlatEditFinishJobName.SetText(text(v::kTitle));
-    FileSaveEditSave.SetText(text(v::kSaveTo));
-    Tag = reg.ValueExists(v::kMode) ? reg.ReadInteger(v::kMode) : 2;
-    CheckBoxFinishDateTime.SetChecked(reg.ReadBool(v::kAddDate));
-    CheckBoxExecutionIntervall.SetChecked(reg.ReadBool(v::kIntEnabled));
-    CheckBoxExecutionTime.SetChecked(reg.ReadBool(v::kTimeEnabled));
-    for (int i = 0; i < 7; ++i) CheckBoxWeek[i].SetChecked(reg.ReadBool(kWeekdayValues[i]));
-    SpinEditExecutionMinutes.SetValue(reg.ReadInteger(v::kIntervall));
-    MaskEditExecutionTime.SetTime(text(v::kTime));
-    const std::array<bool, 31> days = MonthDaysFromText(ToU16(text(v::kMonthDays)));
-    for (int d = 0; d < 31; ++d) CheckListBoxIntervallMonthDays.SetChecked(d, days[static_cast<std::size_t>(d)]);
-    if (reg.ReadInteger(v::kDayRestriction) == 0) RadioButtonExecutionWeekClick();
-    else RadioButtonExecutionMonthClick();
-    reg.CloseKey();
+    std::optional<TJobRecord> record = TJobStore().Load(BackupName);
+    if (!record) throw Exception(FormatText(u"Der Auftrag „%s“ konnte nicht geöffnet werden.", u"%s", ToU16(BackupName)));
+    ShowRecord(*record);
+    loaded_ = std::move(record);
+    EditingItem = W(loaded_->Name);
+}
 
-    reg.OpenKey(JobKey(BackupName) + L"\\" + v::kKeys, true);
-    std::vector<std::wstring> names;
-    reg.GetValueNames(names);
-    for (const std::wstring& name : names) {
-        AddKeyRow(name, reg.ReadInteger(name) != 0);
-        TickProgram(name, true);
+void TFormWizard::ShowRecord(const TJobRecord& record)
+{
+    // The job's own name, as stored: never filtered, so that a save without a change keeps it.
+    SetJobNameText(W(record.Name));
+    FileSaveEditSave.SetText(W(record.SaveTo));
+    Tag = record.Mode.value_or(2);
+    CheckBoxFinishDateTime.SetChecked(record.AddDate.value_or(false));
+    CheckBoxExecutionIntervall.SetChecked(Required(record.IntEnabled, TJobValue::IntEnabled));
+    CheckBoxExecutionTime.SetChecked(Required(record.TimeEnabled, TJobValue::TimeEnabled));
+    static constexpr TJobValue kDays[7] = {TJobValue::OnMonday,   TJobValue::OnTuesday, TJobValue::OnWednesday,
+                                           TJobValue::OnThursday, TJobValue::OnFriday,  TJobValue::OnSaturday,
+                                           TJobValue::OnSunday};
+    for (int i = 0; i < 7; ++i) CheckBoxWeek[i].SetChecked(Required(record.OnDay[RecordDay(i)], kDays[i]));
+    SpinEditExecutionMinutes.SetValue(Required(record.Intervall, TJobValue::Intervall));
+    MaskEditExecutionTime.SetTime(W(record.Time.value_or(u"")));
+    const std::array<bool, 31> days = MonthDaysFromText(record.MonthDays.value_or(u""));
+    for (int d = 0; d < 31; ++d) CheckListBoxIntervallMonthDays.SetChecked(d, days[static_cast<std::size_t>(d)]);
+    if (Required(record.DayRestriction, TJobValue::DayRestriction) == 0) RadioButtonExecutionWeekClick();
+    else RadioButtonExecutionMonthClick();
+    for (const TJobKeyPath& key : record.Keys.value_or(std::vector<TJobKeyPath>{})) {
+        AddKeyRow(W(key.path), key.recursive);
+        TickProgram(W(key.path), true);
     }
-    reg.CloseKey();
+}
+
+TJobRecord TFormWizard::Record() const
+{
+    // What the wizard does not show (variables in the target, say) stays as it was loaded.
+    TJobRecord record = loaded_.value_or(TJobRecord{});
+    record.Name = ToU16(FlatEditFinishJobName.Text());
+    record.Title = record.Name;
+    record.SaveTo = ToU16(FileSaveEditSave.Text());
+    record.Mode = Tag;
+    record.AddDate = CheckBoxFinishDateTime.Checked();
+    record.Intervall = SpinEditExecutionMinutes.Value();
+    record.IntEnabled = CheckBoxExecutionIntervall.Checked();
+    record.Time = ToU16(MaskEditExecutionTime.Time());
+    record.TimeEnabled = CheckBoxExecutionTime.Checked();
+    for (int i = 0; i < 7; ++i) record.OnDay[RecordDay(i)] = CheckBoxWeek[i].Checked();
+    std::array<bool, 31> days{};
+    for (int d = 0; d < 31; ++d) days[static_cast<std::size_t>(d)] = CheckListBoxIntervallMonthDays.Checked(d);
+    record.MonthDays = MonthDaysText(days);
+    record.DayRestriction = RadioButtonExecutionWeek.Checked() ? 0 : 1;
+    std::vector<TKeyValue> rows;
+    for (int r = 0; r < ListViewKeys.RowCount(); ++r)
+        rows.push_back({ToU16(ListViewKeys.Cell(r, 0)), StoresRecursive(ToU16(ListViewKeys.Cell(r, 1)))});
+    std::vector<TJobKeyPath> keys;
+    for (const TKeyValue& value : KeysToStore(rows)) keys.push_back({value.path, value.recursive});
+    record.Keys = std::move(keys);
+    return record;
 }
 
 void TFormWizard::FormClose()
@@ -615,7 +650,7 @@ void TFormWizard::ResetWizard()
 void TFormWizard::ResetFields()
 {
     page_ = 1;
-    FlatEditFinishJobName.SetText(L"Unbenannt");
+    SetJobNameText(L"Unbenannt");
     FileSaveEditSave.SetText(L"");
     CheckBoxFinishDateTime.SetChecked(false);
     SpinEditExecutionMinutes.SetValue(60);
@@ -630,6 +665,8 @@ void TFormWizard::ResetFields()
     for (HTREEITEM item : programs_) ElTreeEasy.SetChecked(item, false);
     SetWizardPage(1);
     EditingItem.clear();
+    loaded_.reset();
+    nameBalloon_.Hide();
 }
 
 void TFormWizard::DpiChanged(int oldDpi)
@@ -651,90 +688,97 @@ bool TFormWizard::PreviewKeyDown(WPARAM key)
 
 // ---- Saving
 
-std::wstring TFormWizard::JobKey(const std::wstring& name) const { return std::wstring(regnames::kBackupsKey) + L"\\" + name; }
+bool TFormWizard::CheckFields(const TJobRecord& record)
+{
+    const auto refuse = [this](const std::wstring& text) {
+        ShowMessageBox(Handle(), text, kCaption, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+        return false;
+    };
+    // 1. The target: a folder that exists, and a file every run can write (the run's own rule).
+    const std::wstring target = record.SaveToExpands ? ExpandEnvironment(W(record.SaveTo)) : W(record.SaveTo);
+    const std::wstring folder = W(TargetFolder(ToU16(target)));
+    if (target.empty() || folder.empty() || !DirectoryExists(folder)) return refuse(L"Bitte geben Sie einen gültigen Speicherort an!");
+    if (const auto problem = BackupTargetProblem(target)) return refuse(*problem);
+    // 2. The name, which becomes the job's key name: never empty, never more than the filter lets
+    // through, unless it is the stored name of the job being edited.
+    const std::wstring name = W(record.Name);
+    if (name.empty() || (name != EditingItem && W(FilterJobName(record.Name)) != name))
+        return refuse(L"Bitte geben Sie einen Auftragsnamen an!");
+    // 3. Something to back up: a job without keys would replace its backup with an empty file.
+    if (record.Keys.value_or(std::vector<TJobKeyPath>{}).empty())
+        return refuse(L"Bitte fügen Sie dem Auftrag mindestens einen Schlüssel hinzu!");
+    return true;
+}
 
 bool TFormWizard::SaveJob()
 {
-    namespace v = regnames::job;
-    // 1. The target: a folder that exists.
-    const std::wstring target = FileSaveEditSave.Text();
-    const std::wstring folder = W(TargetFolder(ToU16(target)));
-    if (target.empty() || folder.empty() || !DirectoryExists(folder)) {
-        ShowMessageBox(Handle(), L"Bitte geben Sie einen gültigen Speicherort an!", kCaption,
-                       MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
-        return false;
-    }
-    // 2. The name, which becomes the job's key name: never empty, never more than the filter lets through.
-    const std::wstring N = FlatEditFinishJobName.Text();
-    if (N.empty() || W(FilterJobName(ToU16(N))) != N) {
-        ShowMessageBox(Handle(), L"Bitte geben Sie einen Auftragsnamen an!", kCaption,
-                       MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
-        return false;
-    }
-    TRegistry reg;
-    // 3. A clash with another job, for a new job and for a renamed one alike.
-    const bool sameJob = !EditingItem.empty() && SameKeyPath(ToU16(EditingItem), ToU16(N));
+    TJobRecord record = Record();
+    if (!CheckFields(record)) return false;
+    const std::wstring name = W(record.Name);
+    const TJobStore store;
+    // A clash with another job (names differing in letter case only are one job), for a new job
+    // and for a renamed one alike.
+    const bool sameJob = !EditingItem.empty() && SameJobName(EditingItem, name);
     bool replacing = false;
-    if (!sameJob && reg.KeyExists(JobKey(N))) {
+    if (!sameJob && store.StoredName(name)) {
         if (ShowMessageBox(Handle(), W(kOverwriteQuestion), kCaption, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
             return false;
         replacing = true;
     }
-    // 4. Carried over from the job under the name being saved; a job that is replaced keeps nothing.
-    bool confirm = true;
-    std::int32_t recover = 2;
-    // Read through an accessor of its own: a read-only open keeps its access for later opens.
-    if (TRegistry current; !replacing && current.OpenKeyReadOnly(JobKey(N))) {
-        if (current.ValueExists(v::kConfirm)) confirm = current.ReadBool(v::kConfirm);
-        if (current.ValueExists(v::kRecover)) recover = current.ReadInteger(v::kRecover);
-    }
-    // 5. Every value, the next fixed-time run computed from them, and the key list, written in
-    // full beside the jobs first: a save cut short leaves the old job or the new one, never a part.
-    const TJobSave save;
-    const std::wstring staged = save.Begin();
-    reg.OpenKey(staged, true);
-    reg.WriteString(v::kTitle, N);
-    reg.WriteString(v::kSaveTo, target);
-    reg.WriteInteger(v::kMode, Tag);
-    reg.WriteBool(v::kAddDate, CheckBoxFinishDateTime.Checked());
-    reg.WriteInteger(v::kIntervall, SpinEditExecutionMinutes.Value());
-    reg.WriteBool(v::kIntEnabled, CheckBoxExecutionIntervall.Checked());
-    reg.WriteString(v::kTime, MaskEditExecutionTime.Time());
-    reg.WriteBool(v::kTimeEnabled, CheckBoxExecutionTime.Checked());
-    for (int i = 0; i < 7; ++i) reg.WriteBool(kWeekdayValues[i], CheckBoxWeek[i].Checked());
-    std::array<bool, 31> days{};
-    for (int d = 0; d < 31; ++d) days[static_cast<std::size_t>(d)] = CheckListBoxIntervallMonthDays.Checked(d);
-    reg.WriteString(v::kMonthDays, W(MonthDaysText(days)));
-    reg.WriteInteger(v::kDayRestriction, RadioButtonExecutionWeek.Checked() ? 0 : 1);
-    reg.WriteBool(v::kConfirm, confirm);
-    reg.WriteInteger(v::kRecover, recover);
-    reg.WriteDateTime(v::kNextBackup, host_->JobSchedules().GetBackupDate(save.StagedStore(), TJobSave::kStagedName));
-    reg.CloseKey();
-    reg.OpenKey(staged + L"\\" + v::kKeys, true);
-    std::vector<TKeyValue> rows;
-    for (int r = 0; r < ListViewKeys.RowCount(); ++r)
-        rows.push_back({ToU16(ListViewKeys.Cell(r, 0)), StoresRecursive(ToU16(ListViewKeys.Cell(r, 1)))});
-    for (const TKeyValue& value : KeysToStore(rows)) reg.WriteInteger(W(value.path), value.recursive ? 1 : 0);
-    reg.CloseKey();
-    // 6. In place of the job of that name, and of the edited job when it was renamed.
-    save.Commit(N, EditingItem);
-    if (replacing) {
-        TListView& jobs = host_->JobListPanel().ListViewJobs;
-        const int row = jobs.FindRow(N);
-        if (row >= 0) jobs.DeleteRow(row);
-    }
-    // 7. The main window's list, sorted by name.
-    TListView& jobs = host_->JobListPanel().ListViewJobs;
-    const std::wstring next = host_->JobSchedules().SetMinutesText(N);
-    const int edited = EditingItem.empty() ? -1 : jobs.FindRow(EditingItem);
-    if (edited >= 0) {
-        jobs.SetCell(edited, 0, N);
-        jobs.SetCell(edited, 1, next);
-    } else {
-        jobs.AddRow({N, next});
-    }
-    jobs.SortByCaption();
+    // Carried over from the job under the name being saved; a job that is replaced or renamed
+    // starts afresh.
+    const std::optional<TJobRecord> current = replacing ? std::nullopt : store.Load(name);
+    record.Confirm = current ? current->Confirm.value_or(true) : true;
+    record.Recover = current ? current->Recover.value_or(2) : 2;
+    TJobSchedules schedules;
+    record.NextBackup = schedules.GetBackupDate(record);
+    // In place of the job of that name, and of the edited job when it was renamed.
+    store.Save(record, EditingItem);
+    host_->JobSaved(name, EditingItem);
     return true;
+}
+
+// ---- The name box
+
+void TFormWizard::SetJobNameText(const std::wstring& name)
+{
+    settingName_ = true;
+    FlatEditFinishJobName.SetText(name);
+    settingName_ = false;
+    nameText_ = name;
+}
+
+void TFormWizard::JobNameChanged()
+{
+    const std::wstring text = FlatEditFinishJobName.Text();
+    if (settingName_) return;
+    // Only what was typed or pasted is filtered: the part between what stayed before and after it.
+    // A stored name the filter would refuse stays as it is around it.
+    std::size_t prefix = 0;
+    while (prefix < text.size() && prefix < nameText_.size() && text[prefix] == nameText_[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < text.size() - prefix && suffix < nameText_.size() - prefix &&
+           text[text.size() - 1 - suffix] == nameText_[nameText_.size() - 1 - suffix])
+        ++suffix;
+    const std::wstring inserted = text.substr(prefix, text.size() - prefix - suffix);
+    std::wstring kept;
+    for (wchar_t c : inserted)
+        if (JobNameCharAllowed(static_cast<char16_t>(c))) kept += c;
+    const bool refused = kept.size() < inserted.size();
+    const std::size_t around = text.size() - inserted.size();
+    kept.resize(std::min(kept.size(), around >= kMaxJobName ? 0 : kMaxJobName - around));
+    if (kept == inserted) {
+        nameText_ = text;
+        return;
+    }
+    const std::wstring filtered = text.substr(0, prefix) + kept + text.substr(text.size() - suffix);
+    SetJobNameText(filtered);
+    const DWORD at = static_cast<DWORD>(prefix + kept.size());
+    ::SendMessageW(FlatEditFinishJobName.Handle(), EM_SETSEL, at, at);
+    if (refused)
+        nameBalloon_.Show(FlatEditFinishJobName.Handle(), L"Unzulässiges Zeichen",
+                          L"Ein Auftragsname darf nur Buchstaben ohne Umlaute (A-Z, a-z), Ziffern, Leerzeichen und die "
+                          L"Zeichen - . _ enthalten.");
 }
 
 // ---- Messages
@@ -765,16 +809,7 @@ LRESULT TFormWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         if (code == EN_CHANGE && id == kFlatEditFinishJobName) {
-            // Typed or pasted: only the characters a key name of a job may hold.
-            const std::wstring text = FlatEditFinishJobName.Text();
-            const std::wstring filtered = W(FilterJobName(ToU16(text)));
-            if (filtered != text) {
-                DWORD caret = 0;
-                ::SendMessageW(FlatEditFinishJobName.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
-                FlatEditFinishJobName.SetText(filtered);
-                const DWORD at = std::min<DWORD>(caret, static_cast<DWORD>(filtered.size()));
-                ::SendMessageW(FlatEditFinishJobName.Handle(), EM_SETSEL, at, at);
-            }
+            JobNameChanged();
             return 0;
         }
     }

@@ -7,15 +7,16 @@
 #include "win/FixedForm.h"
 #include "win/ListControls.h"
 #include "win/ToolTips.h"
+#include "store/JobRecord.h"
 #include "wizard/Catalogue.h"
+
+#include <optional>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class TJobListPanel;
-class TJobSchedules;
 class TFormKeys;
 
 // What the wizard and the key picker need of the main window; they never include it.
@@ -30,9 +31,8 @@ public:
     // TimerBackup: armed for the next minute, or off.
     virtual void StartTimerBackup() = 0;
     virtual void StopTimerBackup() = 0;
-    // The job list (ListViewJobs) and the schedule methods that read a job afresh.
-    virtual TJobListPanel& JobListPanel() = 0;
-    virtual TJobSchedules& JobSchedules() = 0;
+    // The job was saved as `name`, in place of the job `replaced` (empty: a new job).
+    virtual void JobSaved(const std::wstring& name, const std::wstring& replaced) = 0;
     // KeyList: the catalogue's key paths, position = catalogue index (filled by the wizard at its
     // creation).
     virtual std::vector<std::wstring>& CatalogueKeys() = 0;
@@ -88,7 +88,7 @@ public:
 
     // Entry points (each shows the wizard modally).
     void NewJob();                        // "Auftrag erstellen"
-    void EditJob();                       // "Auftrag bearbeiten": the first selected job of the list
+    void EditJob(const std::wstring& BackupName); // "Auftrag bearbeiten": the job of the list's selection
     void NewJobWithKey(const std::wstring& key, bool recursive); // "&Neuer Auftrag" of the browser
 
     // Stores the default mode (the program's end).
@@ -96,8 +96,8 @@ public:
 
     // 1 = Easy mode, anything else = Advanced mode.
     int Tag = 1;
+    // The stored name of the job being edited; empty for a new one.
     std::wstring EditingItem;
-    int EditedItem = -1; // the job list's row of the job being edited
 
     void SetWizardPage(int WizardPage);
     int Page() const noexcept { return page_; }
@@ -119,6 +119,10 @@ public:
     void ElTreeEasyItemChecked(HTREEITEM item, bool checked);
     // Loads the job into the fields (the edit command's step before showing).
     void LoadJob(const std::wstring& BackupName);
+    // The fields as a job record: what "Fertig" saves (Confirm, Recover and NextBackup aside).
+    TJobRecord Record() const;
+    // The name box's balloon: shown when a typed or pasted character was refused.
+    const TBalloonTip& NameBalloon() const noexcept { return nameBalloon_; }
 
     // The key list and the catalogue for the key picker and the loading.
     void AddKeyRow(const std::wstring& path, bool recursive);
@@ -179,10 +183,18 @@ private:
     void ResetFields();
     // The save of "Fertig"; false when it stopped without closing.
     bool SaveJob();
-    std::wstring JobKey(const std::wstring& name) const;
+    // False, with the message shown, when "Fertig" may not save the fields.
+    bool CheckFields(const TJobRecord& record);
+    void ShowRecord(const TJobRecord& record);
+    void SetJobNameText(const std::wstring& name);
+    void JobNameChanged();
     HTREEITEM ProgramItem(int catalogueIndex) const;
 
     TWizardHost* host_ = nullptr;
+    std::optional<TJobRecord> loaded_; // the job being edited, as it was loaded
+    std::wstring nameText_;            // the name box's text before its last change
+    bool settingName_ = false;
+    TBalloonTip nameBalloon_;
     TFormKeys* keys_ = nullptr;
     int page_ = 1;
     bool timeRed_ = false;

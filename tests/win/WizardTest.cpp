@@ -6,10 +6,12 @@
 #include "UserInput.h"
 #include "export/UnitProgress.h"
 #include "shell/UnitMain.h"
+#include "store/JobStore.h"
 #include "store/RegistryNames.h"
 #include "win/Application.h"
 #include "win/Clock.h"
 #include "win/ErrorReporter.h"
+#include "win/WinText.h"
 #include "wizard/UnitKeys.h"
 #include "wizard/UnitWizard.h"
 
@@ -125,13 +127,26 @@ protected:
         wizard.Seams.showModal = std::move(drive);
         ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsNew, 0);
     }
-    // Fills pages 2 and 3 and presses "Fertig".
+    // Fills pages 2 and 3 and presses "Fertig"; a job needs a key, so one without gets one.
     void Finish(const std::wstring& name, const std::wstring& target)
+    {
+        if (wizard.ListViewKeys.RowCount() == 0) wizard.AddKeyRow(Key(L"Standard"), true);
+        while (wizard.Page() < 3) wizard.ButtonNext.Click();
+        wizard.FileSaveEditSave.SetText(target);
+        wizard.FlatEditFinishJobName.SetText(name);
+        wizard.ButtonNext.Click();
+    }
+    // "Fertig" with `target` and `name` and no key unless one was added: refused, the wizard
+    // stays on page 3; then "Zurück" to page 1 and "Abbrechen".
+    void FinishRefused(const std::wstring& name, const std::wstring& target)
     {
         while (wizard.Page() < 3) wizard.ButtonNext.Click();
         wizard.FileSaveEditSave.SetText(target);
         wizard.FlatEditFinishJobName.SetText(name);
         wizard.ButtonNext.Click();
+        EXPECT_TRUE(wizard.Visible());
+        EXPECT_EQ(wizard.Page(), 3);
+        while (wizard.Visible()) wizard.ButtonBack.Click();
     }
     void SaveJob(const std::wstring& name, const std::wstring& target, const std::function<void()>& before = {})
     {
@@ -275,7 +290,7 @@ TEST_F(Wizard, ASaveWritesEveryValueWithItsType)
     EXPECT_FALSE(main.JobPanel.ListViewJobs.Cell(0, 1).empty()) << "the next-run text";
 }
 
-TEST_F(Wizard, KeysOfEqualPathsMakeOneValueAndNoKeysAnEmptySubkey)
+TEST_F(Wizard, KeysOfEqualPathsMakeOneValueAndAJobNeedsAKey)
 {
     Start(Files("", ""));
     SaveJob(L"Zwei", folder / L"z.reg", [&] {
@@ -284,12 +299,12 @@ TEST_F(Wizard, KeysOfEqualPathsMakeOneValueAndNoKeysAnEmptySubkey)
     });
     EXPECT_EQ(ProgramValueNames(kJob + L"Zwei\\Keys").size(), 1u);
     EXPECT_EQ(ProgramDword(kJob + L"Zwei\\Keys", Key(L"A")), 0u) << "the lower row's flag";
-    SaveJob(L"Leer", folder / L"l.reg");
-    UniqueHkey empty;
-    EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kestrava\\Tessarel\\Backups\\Leer\\Keys", 0, KEY_READ, empty.put()),
-              ERROR_SUCCESS);
-    EXPECT_TRUE(ProgramValueNames(kJob + L"Leer\\Keys").empty());
-    EXPECT_EQ(JobRows(), (std::vector<std::wstring>{L"Leer", L"Zwei"})) << "sorted by name";
+    // Without a key every run would replace the backup with an empty file: "Fertig" asks for one.
+    NewJob([&] { FinishRefused(L"Leer", folder / L"l.reg"); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Bitte fügen Sie dem Auftrag mindestens einen Schlüssel hinzu!");
+    EXPECT_FALSE(ProgramValueExists(kJob + L"Leer", L"Title"));
+    EXPECT_EQ(JobRows(), (std::vector<std::wstring>{L"Zwei"}));
 }
 
 TEST_F(Wizard, NameClashAndTheCarriedOverValues)
@@ -551,11 +566,11 @@ TEST_F(Wizard, ASaveThatFailsPartWayLeavesTheWizardOnPage3WithTheTimerRunning)
 {
     Start(Files("", ""));
     SaveJob(L"Kaputt", folder / L"k.reg");
-    SetProgramText(kJob + L"Kaputt", L"Confirm", L"kein Zahlenwert"); // read back while saving: raises
     main.JobPanel.ListViewJobs.Select(0);
     boxes.clear();
     wizard.Seams.showModal = [&] {
         EXPECT_FALSE(main.Scheduler.Enabled());
+        SetProgramText(kJob + L"Kaputt", L"Confirm", L"kein Zahlenwert"); // read back while saving: raises
         Finish(L"Kaputt", folder / L"k.reg");
         EXPECT_EQ(boxes.size(), 1u) << "the failure reaches the error report";
         EXPECT_TRUE(wizard.Visible());
@@ -630,6 +645,7 @@ TEST_F(Wizard, TheSchedulePageIsWorkedByMouse)
         ASSERT_EQ(wizard.Page(), 3);
         wizard.FileSaveEditSave.SetText(folder.Path() + L"\\maus.reg");
         wizard.FlatEditFinishJobName.SetText(L"Maus");
+        wizard.AddKeyRow(Key(L"Standard"), true);
         ClickAt(form, CentreIn(wizard.ButtonNext.Handle(), form));
     });
     EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Maus"});
@@ -645,4 +661,152 @@ TEST_F(Wizard, KeyPickerShowsAKeyThatMayOnlyBeRead)
     const ReadOnlyKey readOnly(testKeys, L"Nur lesen");
     Start(Files("", ""));
     EXPECT_NE(PickerNode(L"Nur lesen\\unten"), nullptr);
+}
+
+namespace {
+// A whole job as another tool (or an older version, or a hand in the registry editor) writes it.
+void WriteWholeJob(const std::wstring& name, const std::wstring& target, const std::wstring& key, DWORD confirm, DWORD recover)
+{
+    const std::wstring job = kJob + name;
+    SetProgramText(job, L"Title", name);
+    SetProgramText(job, L"SaveTo", target);
+    for (const auto& [value, number] : std::vector<std::pair<const wchar_t*, DWORD>>{
+             {L"Mode", 2}, {L"AddDate", 0}, {L"Intervall", 60}, {L"IntEnabled", 1}, {L"TimeEnabled", 0},
+             {L"OnMonday", 1}, {L"OnTuesday", 1}, {L"OnWednesday", 1}, {L"OnThursday", 1}, {L"OnFriday", 1},
+             {L"OnSaturday", 1}, {L"OnSunday", 1}, {L"DayRestriction", 0}, {L"Confirm", confirm}, {L"Recover", recover}})
+        SetProgramDword(job, value, number);
+    SetProgramText(job, L"Time", L"18:00");
+    SetProgramText(job, L"MonthDays", std::wstring(31, L'0'));
+    SetProgramDword(job + L"\\Keys", key, 1);
+}
+
+void TypeInto(HWND edit, const std::wstring& text)
+{
+    for (wchar_t c : text) ::PostMessageW(edit, WM_CHAR, c, 1);
+    user_input::Settle();
+}
+} // namespace
+
+// A job whose stored name holds a character the name box refuses when typed is shown and saved
+// under that name: "Fertig" without a change renames nothing and keeps its values.
+TEST_F(Wizard, AStoredNameIsKeptAsItIs)
+{
+    Start(Files("", ""));
+    WriteWholeJob(L"Müll", folder / L"m.reg", Key(L"A"), 0, 1);
+    main.GetJobs();
+    main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Müll"));
+    wizard.Seams.showModal = [&] {
+        while (wizard.Page() < 3) wizard.ButtonNext.Click();
+        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Müll");
+        // Typed after it: the new character is taken, the stored ones stay.
+        ::SendMessageW(wizard.FlatEditFinishJobName.Handle(), EM_SETSEL, 4, 4);
+        TypeInto(wizard.FlatEditFinishJobName.Handle(), L"ö2");
+        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Müll2");
+        EXPECT_TRUE(wizard.NameBalloon().Visible());
+        ::SendMessageW(wizard.FlatEditFinishJobName.Handle(), EM_SETSEL, 4, 5);
+        ::SendMessageW(wizard.FlatEditFinishJobName.Handle(), WM_CLEAR, 0, 0);
+        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Müll");
+        wizard.ButtonNext.Click();
+    };
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
+    EXPECT_FALSE(wizard.Visible());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Müll"});
+    EXPECT_EQ(ProgramText(kJob + L"Müll", L"Title"), L"Müll");
+    EXPECT_EQ(ProgramDword(kJob + L"Müll", L"Confirm"), 0u);
+    EXPECT_EQ(ProgramDword(kJob + L"Müll", L"Recover"), 1u);
+}
+
+// What a person types or pastes into the name box: a refused character is left out and the
+// balloon below the box says which characters a name may hold.
+TEST_F(Wizard, ARefusedCharacterIsToldInABalloon)
+{
+    Start(Files("", ""));
+    NewJob([&] {
+        while (wizard.Page() < 3) wizard.ButtonNext.Click();
+        HWND edit = wizard.FlatEditFinishJobName.Handle();
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        TypeInto(edit, L"Täg");
+        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Tg");
+        EXPECT_TRUE(wizard.NameBalloon().Visible());
+        EXPECT_EQ(wizard.NameBalloon().Title(), L"Unzulässiges Zeichen");
+        EXPECT_NE(wizard.NameBalloon().Text().find(L"- . _"), std::wstring::npos);
+        // The next key takes the balloon away; allowed characters raise none.
+        user_input::PressKey(edit, VK_END);
+        EXPECT_FALSE(wizard.NameBalloon().Visible());
+        TypeInto(edit, L"liche 2");
+        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Tgliche 2");
+        EXPECT_FALSE(wizard.NameBalloon().Visible());
+        while (wizard.Visible()) wizard.ButtonBack.Click();
+    });
+}
+
+// Names that differ in letter case only are one job: in the clash question, the list and the store.
+TEST_F(Wizard, NamesDifferingInCaseAreOneJob)
+{
+    Start(Files("", ""));
+    SaveJob(L"Wochenjob", folder / L"w.reg");
+    answers = {IDYES};
+    SaveJob(L"wochenjob", folder / L"v.reg");
+    ASSERT_EQ(boxes.size(), 1u) << "the clash question";
+    EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"wochenjob"});
+    EXPECT_EQ(ProgramText(kJob + L"wochenjob", L"SaveTo"), folder / L"v.reg");
+
+    // A rename in letter case only asks nothing and leaves one row.
+    boxes.clear();
+    main.JobPanel.ListViewJobs.Select(0);
+    wizard.Seams.showModal = [&] { Finish(L"WOCHENJOB", folder / L"v.reg"); };
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"WOCHENJOB"});
+
+    // Deleting the one row leaves neither row nor job.
+    answers = {IDYES};
+    main.JobPanel.ListViewJobs.Select(0);
+    ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsDelete, 0);
+    EXPECT_TRUE(JobRows().empty());
+    EXPECT_TRUE(TJobStore().JobNames().empty());
+}
+
+// "Fertig" refuses a target that every run would refuse, with the run's own reason.
+TEST_F(Wizard, ATargetNoRunCouldWriteIsRefusedWithTheRunsReason)
+{
+    Start(Files("", ""));
+    ::CreateDirectoryW((folder / L"Ordner").c_str(), nullptr);
+    struct Case {
+        std::wstring target;
+        std::wstring reason;
+    };
+    const std::wstring f = folder.Path();
+    const Case cases[] = {
+        {L"C:", L"Das Sicherungsziel „C:“ ist kein vollständiger Pfad mit Laufwerk oder Netzwerkfreigabe."},
+        {L"C:x.reg", L"Das Sicherungsziel „C:x.reg“ ist kein vollständiger Pfad mit Laufwerk oder Netzwerkfreigabe."},
+        {f + L"\\Ordner", L"Das Sicherungsziel „" + f + L"\\Ordner“ ist ein Ordner, keine Datei."},
+        {f + L"\\CON", L"Das Sicherungsziel „" + f + L"\\CON“ ist ein Gerät von Windows, keine Datei."},
+        {f + L"\\NUL.reg", L"Das Sicherungsziel „" + f + L"\\NUL.reg“ ist ein Gerät von Windows, keine Datei."},
+        {f + L"\\x*.reg", L"Das Sicherungsziel „" + f + L"\\x*.reg“ enthält Zeichen, die ein Dateiname nicht enthalten darf "
+                                                      L"(\\ / : * ? \" < > |)."},
+        {f + L"\\a?.reg", L"Das Sicherungsziel „" + f + L"\\a?.reg“ enthält Zeichen, die ein Dateiname nicht enthalten darf "
+                                                      L"(\\ / : * ? \" < > |)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.target));
+        boxes.clear();
+        NewJob([&] {
+            wizard.AddKeyRow(Key(L"A"), true);
+            FinishRefused(L"Ziel", c.target);
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.reason);
+        EXPECT_FALSE(ProgramValueExists(kJob + L"Ziel", L"Title"));
+
+        // A job with that target, written by another tool: its run refuses it for the same reason.
+        WriteJob(L"Fremd", {c.target, {Key(L"A")}});
+        try {
+            main.Backup.Run(L"Fremd", true);
+            ADD_FAILURE() << "the run took the target";
+        } catch (const Exception& e) {
+            EXPECT_EQ(ToWide(e.Message()), c.reason + L" Die Sicherung wurde nicht durchgeführt.");
+        }
+    }
 }
