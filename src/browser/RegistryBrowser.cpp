@@ -12,6 +12,7 @@
 #include "export/UnitProgress.h"
 #include "registry/RegistryEx.h"
 #include "registry/ValueText.h"
+#include "store/JobStore.h"
 #include "store/SettingsStore.h"
 #include "win/Application.h"
 #include "win/Dpi.h"
@@ -55,7 +56,6 @@ const HKEY kRootKeys[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHI
 constexpr wchar_t kExportFailed[] = L"Der Registry-Export konnte nicht erstellt werden!";
 constexpr wchar_t kExportNotMade[] = L"Der Registry-Export konnte nicht erfolgreich erstellt werden!";
 constexpr wchar_t kExportCaption[] = L"Registry-Export";
-constexpr wchar_t kBackupsKey[] = L"\\Software\\Kestrava\\Tessarel\\Backups\\";
 
 TFileDialogRequest RegDialog(const wchar_t* title)
 {
@@ -706,9 +706,7 @@ bool TRegistryBrowser::PopupRegistryPopup()
 
     std::vector<TMenuItem> jobs{{L"&Neuer Auftrag", kMenuNeuerAuftrag}, TMenuItem::Separator()};
     try {
-        TRegistry reg;
-        reg.SetRootKey(HKEY_CURRENT_USER);
-        if (reg.KeyExists(kBackupsKey) && reg.OpenKeyReadOnly(kBackupsKey)) reg.GetKeyNames(menuJobs_);
+        menuJobs_ = TJobStore().JobNames();
     } catch (...) {
         menuJobs_.clear(); // the menu still offers a new job
     }
@@ -731,15 +729,21 @@ void TRegistryBrowser::ShowTreeMenu(POINT screen)
 
 void TRegistryBrowser::PopupRegistryItemClick(const std::wstring& BackupName)
 {
-    {
-        TRegistry reg;
-        reg.SetRootKey(HKEY_CURRENT_USER);
-        if (!reg.OpenKey(kBackupsKey + BackupName + L"\\Keys", true))
-            throw Exception(FormatText(u"Der Auftrag „%s“ konnte nicht geöffnet werden.", u"%s", ToU16(BackupName)));
-        reg.WriteBool(FlatComboBoxAddress.Text(), true);
+    // Only a whole key path that exists goes into a job, by the rule of the export: a job must
+    // never hold a key that no run can export.
+    const std::wstring key = FlatComboBoxAddress.Text();
+    std::optional<std::wstring> problem;
+    if (const auto shape = KeyPathProblem(ToU16(key))) problem = ToWide(*shape);
+    // (A root alone always exists.)
+    else if (key.find(L'\\') != std::wstring::npos && !RegKeyExists(key)) problem = L"Der Schlüssel fehlt oder ist nicht lesbar.";
+    if (problem) {
+        ShowMessageBox(nullptr, L"Der Schlüssel konnte dem Auftrag nicht hinzugefügt werden!\r\n\r\n" + *problem, L"Tessarel",
+                       MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        return;
     }
-    ShowMessageBox(nullptr, L"Der Schlüssel wurde dem Auftrag erfolgreich hinzugefügt!", L"Tessarel",
-                   MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    TJobStore().AddKey(BackupName, key, true);
+    ShowMessageBox(nullptr, L"Der Schlüssel „" + key + L"“ wurde dem Auftrag „" + BackupName + L"“ erfolgreich hinzugefügt!",
+                   L"Tessarel", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
 }
 
 void TRegistryBrowser::NeuerAuftrag1Click() { host_.NewJobWithKey(FlatComboBoxAddress.Text()); }

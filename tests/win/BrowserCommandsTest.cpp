@@ -9,6 +9,7 @@
 #include "common/Text.h"
 #include "export/UnitProgress.h"
 #include "shell/UnitMain.h"
+#include "store/JobStore.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
 #include "win/WinText.h"
@@ -305,9 +306,10 @@ TEST_F(BrowserCommands, PopupMenuListsTheJobsOnce)
     }
 }
 
-// Adding the browsed key to a job: REG_DWORD 1, also over an existing 0; a job deleted meanwhile
-// comes back with only its Keys subkey and the value.
-TEST_F(BrowserCommands, AddToJobWritesTheKeyWithSubkeys)
+// Adding the browsed key to a job: REG_DWORD 1, also over an existing 0, and the message names
+// both. Only a whole key path that exists is added, by the export's rule; a job deleted meanwhile
+// is not made again as a key without values.
+TEST_F(BrowserCommands, AddToJobTakesOnlyAKeyThatExists)
 {
     const auto keyValue = [](const std::wstring& job, const std::wstring& name) {
         DWORD value = 7, size = sizeof value, type = 0;
@@ -315,6 +317,7 @@ TEST_F(BrowserCommands, AddToJobWritesTheKeyWithSubkeys)
                                        name.c_str(), RRF_RT_ANY, &type, &value, &size);
         return rc == ERROR_SUCCESS && type == REG_DWORD ? std::optional<DWORD>(value) : std::nullopt;
     };
+    keys.CreateSub(L"A");
     WriteJob(L"Job", {folder / L"x.reg", {}});
     SetProgramDword(JobSub(L"Job") + L"\\Keys", Path(L"A"), 0);
     browser().BrowseKey(Path(), false);
@@ -322,15 +325,48 @@ TEST_F(BrowserCommands, AddToJobWritesTheKeyWithSubkeys)
     browser().PopupRegistryItemClick(L"Job");
     EXPECT_EQ(keyValue(L"Job", Path(L"A")), 1u);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Der Schlüssel wurde dem Auftrag erfolgreich hinzugefügt!");
+    EXPECT_EQ(boxes[0].text, L"Der Schlüssel „" + Path(L"A") + L"“ wurde dem Auftrag „Job“ erfolgreich hinzugefügt!");
     EXPECT_EQ(boxes[0].caption, L"Tessarel");
     EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
 
+    // A root is a key of its own.
     browser().BrowseKey(L"HKEY_USERS", false);
-    browser().PopupRegistryItemClick(L"Weg");
-    EXPECT_EQ(keyValue(L"Weg", L"HKEY_USERS"), 1u);
-    EXPECT_EQ(ProgramValueNames(JobSub(L"Weg")), std::vector<std::wstring>{});
-    EXPECT_EQ(ProgramValueNames(JobSub(L"Weg") + L"\\Keys"), std::vector<std::wstring>{L"HKEY_USERS"});
+    browser().PopupRegistryItemClick(L"Job");
+    EXPECT_EQ(keyValue(L"Job", L"HKEY_USERS"), 1u);
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(L"Job") + L"\\Keys").c_str(), L"HKEY_USERS");
+
+    struct Case {
+        const char* what;
+        std::wstring address;
+        std::wstring job;
+        std::wstring reason;
+    };
+    const Case cases[] = {
+        {"no path", L"kein Pfad", L"Job", L""},
+        {"a path GoTo reached in part", Path(L"A\\fehlt\\tiefer"), L"Job", L"Der Schlüssel fehlt oder ist nicht lesbar."},
+        {"an abbreviated root", L"HKCU\\Software", L"Job", L""},
+        {"empty", L"", L"Job", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        browser().FlatComboBoxAddress.SetText(c.address);
+        browser().PopupRegistryItemClick(c.job);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.starts_with(L"Der Schlüssel konnte dem Auftrag nicht hinzugefügt werden!\r\n\r\n"));
+        if (!c.reason.empty()) {
+            EXPECT_TRUE(boxes[0].text.ends_with(c.reason)) << testing::PrintToString(boxes[0].text);
+        }
+        EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_EQ(ProgramValueNames(JobSub(L"Job") + L"\\Keys"), std::vector<std::wstring>{Path(L"A")});
+    }
+
+    browser().FlatComboBoxAddress.SetText(Path(L"A"));
+    boxes.clear();
+    EXPECT_THROW(browser().PopupRegistryItemClick(L"Weg"), Exception);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(keyValue(L"Weg", Path(L"A")), std::nullopt);
+    EXPECT_TRUE(TJobStore().JobNames() == std::vector<std::wstring>{L"Job"});
 }
 
 // The tree's pop-up menu as the user opens it. A right-click on a node other than the selected
