@@ -249,10 +249,13 @@ TEST_F(Wizard, TargetAndNameAreChecked)
     EXPECT_EQ(ProgramText(kJob + L"..Andere", L"SaveTo"), target);
 }
 
-TEST_F(Wizard, ASaveWritesEveryValueWithItsType)
+// What the fields hold is what the job record holds: the wizard's record, the saved job read back
+// through the store, and the list's row. (How a record is laid out in the registry is the store's.)
+TEST_F(Wizard, ASaveStoresTheFieldsAsTheJobRecord)
 {
     Start(Files("", ""));
     const std::wstring target = folder / L"job.reg";
+    TJobRecord shown;
     SaveJob(L"Voll", target, [&] {
         wizard.AddKeyRow(Key(L"A"), true);
         wizard.AddKeyRow(Key(L"B"), false);
@@ -267,25 +270,35 @@ TEST_F(Wizard, ASaveWritesEveryValueWithItsType)
         ::SendMessageW(wizard.Handle(), WM_COMMAND, MAKEWPARAM(TFormWizard::kRadioButtonExecutionMonth, BN_CLICKED), 0);
         wizard.ButtonNext.Click();
         wizard.CheckBoxFinishDateTime.SetChecked(true);
+        wizard.FileSaveEditSave.SetText(target);
+        wizard.FlatEditFinishJobName.SetText(L"Voll");
+        shown = wizard.Record();
     });
     EXPECT_FALSE(wizard.Visible());
-    const std::wstring job = kJob + L"Voll";
-    struct Dword {
-        const wchar_t* name;
-        DWORD value;
-    };
-    for (const Dword& d : {Dword{L"Mode", 1}, {L"AddDate", 1}, {L"Intervall", 45}, {L"IntEnabled", 1}, {L"TimeEnabled", 1},
-                           {L"OnMonday", 1}, {L"OnTuesday", 1}, {L"OnWednesday", 0}, {L"OnThursday", 1}, {L"OnFriday", 1},
-                           {L"OnSaturday", 1}, {L"OnSunday", 1}, {L"DayRestriction", 1}, {L"Confirm", 1}, {L"Recover", 2}})
-        EXPECT_EQ(ProgramDword(job, d.name), d.value) << Narrow(d.name);
-    EXPECT_EQ(ProgramText(job, L"Title"), L"Voll");
-    EXPECT_EQ(ProgramText(job, L"SaveTo"), target);
-    EXPECT_EQ(ProgramText(job, L"Time"), L"08:00");
-    EXPECT_EQ(ProgramText(job, L"MonthDays"), L"1" + std::wstring(29, L'0') + L"1");
-    // The next fixed-time run after Wednesday 10:00, Wednesday being off: Thursday 08:00.
-    EXPECT_EQ(JobNextBackup(L"Voll"), DateTimeOf({2026, 12, 17}, 8 * 60));
-    EXPECT_EQ(SortedNames(ProgramValueNames(job + L"\\Keys")), SortedNames({Key(L"A"), Key(L"B")}));
-    EXPECT_EQ(ProgramDword(job + L"\\Keys", Key(L"B")), 0u);
+    TJobRecord expected;
+    expected.Name = expected.Title = u"Voll";
+    expected.SaveTo = ToU16(target);
+    expected.Mode = 1;
+    expected.AddDate = true;
+    expected.Intervall = 45;
+    expected.IntEnabled = true;
+    expected.Time = u"08:00";
+    expected.TimeEnabled = true;
+    for (int day = 1; day <= 7; ++day) expected.OnDay[static_cast<std::size_t>(day)] = day != 4; // Wednesday off
+    expected.MonthDays = u"1" + std::u16string(29, u'0') + u"1";
+    expected.DayRestriction = 1;
+    expected.Keys = std::vector<TJobKeyPath>{{ToU16(Key(L"A")), true}, {ToU16(Key(L"B")), false}};
+    EXPECT_TRUE(shown == expected) << "the fields as a record";
+
+    // Saved with what a new job starts from, and the next fixed-time run after Wednesday 10:00,
+    // Wednesday being off: Thursday 08:00.
+    expected.Confirm = true;
+    expected.Recover = 2;
+    expected.NextBackup = DateTimeOf({2026, 12, 17}, 8 * 60);
+    std::optional<TJobRecord> saved = TJobStore().Load(L"Voll");
+    ASSERT_TRUE(saved && saved->Keys);
+    std::sort(saved->Keys->begin(), saved->Keys->end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    EXPECT_TRUE(*saved == expected) << "read back through the store";
     EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Voll"});
     EXPECT_FALSE(main.JobPanel.ListViewJobs.Cell(0, 1).empty()) << "the next-run text";
 }
