@@ -109,12 +109,11 @@ void TJobSave::Commit(const std::wstring& name, const std::wstring& replaces) co
 
 void TJobSave::Apply(const std::wstring& name, const std::wstring& replaces) const
 {
-    const TJobStore jobs(backupsKey_);
     if (!replaces.empty() && ::CompareStringOrdinal(replaces.c_str(), -1, name.c_str(), -1, TRUE) != CSTR_EQUAL)
-        DeleteTree(jobs.JobKey(replaces));
-    DeleteTree(jobs.JobKey(name));
+        DeleteTree(JobKey(replaces));
+    DeleteTree(JobKey(name));
     // Confirm is a value every job has and every reader requires: it comes last.
-    CopyTree(savingKey_ + L"\\" + kStagedName, jobs.JobKey(name), regnames::job::kConfirm);
+    CopyTree(savingKey_ + L"\\" + kStagedName, JobKey(name), regnames::job::kConfirm);
     // The mark goes first: a staging key cut short while it is deleted must never be copied again.
     {
         const UniqueHkey saving = CreateKey(savingKey_);

@@ -7,13 +7,12 @@
 //
 // The job keys keep their layout; the staging key exists only during a save (or after one that
 // was cut short, until the next start).
-#include "store/JobStore.h"
 
 #include <string>
 
 class TJobSave {
 public:
-    // The subkey of the staging key holding the new job; read it with StagedStore().
+    // The subkey of the staging key holding the new job.
     static constexpr const wchar_t* kStagedName = L"Job";
 
     TJobSave();
@@ -23,8 +22,6 @@ public:
     // Ends what an earlier save left (FinishInterrupted) and returns the key to write the new job
     // into (created). Throws ERegistryException when it cannot be created.
     std::wstring Begin() const;
-    // The staged job, read as the job store reads jobs (job name kStagedName).
-    TJobStore StagedStore() const { return TJobStore(savingKey_); }
 
     // Puts the staged job in place as the job `name`; `replaces` names the job it was loaded from
     // (empty for a new one), which goes when the job was renamed. Throws ERegistryException when a
@@ -38,6 +35,7 @@ public:
 
 private:
     void Apply(const std::wstring& name, const std::wstring& replaces) const;
+    std::wstring JobKey(const std::wstring& name) const { return backupsKey_ + L"\\" + name; }
 
     std::wstring backupsKey_;
     std::wstring savingKey_;

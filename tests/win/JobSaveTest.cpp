@@ -2,6 +2,7 @@
 // its old name, and every state a save cut short can leave ends, at the next start, as the old
 // job or the new one.
 #include "store/JobSave.h"
+#include "store/JobStore.h"
 
 #include "TestKey.h"
 #include "registry/RegistryEx.h"
@@ -69,7 +70,7 @@ TEST(JobSave, CommitReplacesTheJobExactlyAndDropsTheOldNameOfARenamedJob)
         EXPECT_EQ(staged, k.key.Abs(L"Saving\\Job"));
         k.WriteJob(L"Saving\\Job", L"Neu", L"%TEMP%\\neu.reg");
         EXPECT_EQ(k.Jobs(), before) << "nothing changes before the commit";
-        EXPECT_EQ(k.save.StagedStore().Title(TJobSave::kStagedName), L"Neu");
+        EXPECT_EQ(TJobStore(k.key.Abs(L"Saving")).Title(TJobSave::kStagedName), L"Neu");
         k.save.Commit(rename ? L"Neu" : L"Alt", L"Alt");
         EXPECT_EQ(k.Jobs(), rename ? expected.renamed : expected.sameName);
         EXPECT_TRUE(k.Saving().empty());
