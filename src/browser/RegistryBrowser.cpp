@@ -9,7 +9,7 @@
 #include "export/EditorCommand.h"
 #include "export/FileStreams.h"
 #include "export/KeyPath.h"
-#include "export/UnitProgress.h"
+#include "export/ProgressView.h"
 #include "registry/RegistryEx.h"
 #include "registry/ValueText.h"
 #include "store/JobStore.h"
@@ -637,7 +637,7 @@ void TRegistryBrowser::Exportieren1Click()
     const auto file = SaveDialogExport.Save(::GetAncestor(Handle(), GA_ROOT), RegDialog(L"Registry-Backup exportieren"));
     if (!file) return;
     const std::wstring key = FlatComboBoxAddress.Text();
-    TFormProgress* progress = host_.ProgressWindow();
+    TProgressView* progress = host_.ProgressWindow();
     // The export goes beside the chosen file and takes its place only once it is complete: an
     // existing file that cannot be replaced, or an export that fails, leaves the old file as it
     // was, and the message tells that the export was not made.
@@ -648,7 +648,7 @@ void TRegistryBrowser::Exportieren1Click()
         host_.SetExporting(true);
         struct End {
             TRegistryBrowser& browser;
-            TFormProgress* progress;
+            TProgressView* progress;
             std::wstring newFile;
             ~End()
             {
@@ -658,13 +658,9 @@ void TRegistryBrowser::Exportieren1Click()
             }
         } end{*this, progress, newFile};
         if (progress) {
-            progress->Tag = 2;
-            progress->ShowProgressPage();
-            progress->LabelProgressInfo.SetText(L"Der Registry-Export wird soeben durchgeführt. Bitte haben Sie einen Moment Geduld.");
-            progress->ShowForm();
-            ::SetWindowPos(progress->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            progress->ButtonCancel.Focus();
-            progress->LabelProgressTotal.SetText(key);
+            progress->SetDecision(TRunDecision::Run);
+            progress->ShowExportProgress();
+            progress->SetStep(key);
         }
         TApplication::Instance().ProcessMessages();
         // A text that is no key path the editor exports exactly (typed into the address box: an
@@ -673,7 +669,7 @@ void TRegistryBrowser::Exportieren1Click()
         const std::wstring parameter = ToWide(EditorExportText(ToU16(newFile), ToU16(key)));
         DeleteFileQuietly(newFile); // a leftover of an export that was cut short
         // "Abbrechen" ends a hung editor; the chosen file stays as it was.
-        const auto cancelled = [progress] { return progress && progress->Tag == 1; };
+        const auto cancelled = [progress] { return progress && progress->Decision() == TRunDecision::Stop; };
         const int result = StartEditor(parameter, SW_HIDE, ModalWaitPolicy(cancelled));
         stopped = result == -1 && cancelled();
         if (stopped) return;

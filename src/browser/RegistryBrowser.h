@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-class TFormProgress;
+class TProgressView;
 
 // What the browser needs of the main window.
 class TBrowserHost {
@@ -39,8 +39,8 @@ public:
     // An export runs (true) or has ended (false): the main window disabled, the scheduler's timer
     // stopped, the program busy (a Windows shutdown asks first), the tray icon animated; and back.
     virtual void SetExporting(bool on) = 0;
-    // The progress window, which shows an export as it shows a backup run.
-    virtual TFormProgress* ProgressWindow() = 0;
+    // The progress window, which shows an export as it shows a backup run; null: none is shown.
+    virtual TProgressView* ProgressWindow() = 0;
     // "&Neuer Auftrag": the job wizard, in its key-list mode, for a new job with this key.
     virtual void NewJobWithKey(const std::wstring& key) = 0;
 };

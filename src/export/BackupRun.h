@@ -37,7 +37,7 @@ struct TBackupSeams {
     std::function<int(const std::wstring& FileName, const std::wstring& Parameter, WORD Show, const WaitPolicy& wait)> startEditor;
 };
 
-class TFormProgress;
+class TProgressView;
 
 // What a run needs of the main window.
 class TBackupHost {
@@ -66,8 +66,9 @@ public:
     TBackupRun(const TBackupRun&) = delete;
     TBackupRun& operator=(const TBackupRun&) = delete;
 
-    // The progress window, created after the main window.
-    void SetProgressWindow(TFormProgress* progress) { progress_ = progress; }
+    // What the run shows its progress in and asks its question with: the progress window, created
+    // after the main window.
+    void SetProgressView(TProgressView* view) { view_ = view; }
 
     // Runs the job and tells how it ended. AutoMode true (started by the user) never asks for
     // confirmation. Failures the user must know of are shown; unexpected ones pass on after the
@@ -90,7 +91,7 @@ private:
     bool Stopped() const;
 
     TBackupHost& host_;
-    TFormProgress* progress_ = nullptr;
+    TProgressView* view_ = nullptr;
     std::exception_ptr scheduleFailure_;
     std::vector<TMissingKey> missing_;
 };

@@ -13,7 +13,7 @@
 #include "export/FileStreams.h"
 #include "export/KeyPath.h"
 #include "export/RegCheck.h"
-#include "export/UnitProgress.h"
+#include "export/ProgressView.h"
 #include "store/JobStore.h"
 #include "registry/RegistryEx.h"
 #include "store/SettingsStore.h"
@@ -99,7 +99,7 @@ bool TBackupRun::IsWow64() const
 }
 
 // "Abbrechen" (or the end of the program) during a run.
-bool TBackupRun::Stopped() const { return progress_->Tag == 1 || TApplication::Instance().Terminated(); }
+bool TBackupRun::Stopped() const { return view_->Decision() == TRunDecision::Stop || TApplication::Instance().Terminated(); }
 
 TBackupRun::TKeyStart TBackupRun::ExportKey(const std::wstring& file, const std::wstring& key, std::wstring& refusal)
 {
@@ -128,8 +128,8 @@ TBackupRun::TKeyStart TBackupRun::ExportKey(const std::wstring& file, const std:
 
 TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
 {
-    if (!progress_) throw std::logic_error("the progress window is missing");
-    progress_->Tag = 0;
+    if (!view_) throw std::logic_error("the progress view is missing");
+    view_->SetDecision(TRunDecision::Undecided);
     if (!TJobStore().KeyPaths(BackupName)) return TBackupOutcome::NotRun;
 
     scheduleFailure_ = nullptr;
@@ -138,7 +138,7 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
     TBackupOutcome outcome = TBackupOutcome::Failed;
     try {
         ::EnableWindow(host_.OwnerWindow(), FALSE);
-        progress_->SetJobName(BackupName);
+        view_->SetJobName(BackupName);
         outcome = RunSteps(BackupName, AutoMode, keyCount);
     } catch (...) {
         try {
@@ -161,36 +161,33 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
 
 TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount)
 {
-    TFormProgress& progress = *progress_;
+    TProgressView& view = *view_;
     const TJobStore store;
 
     if (AutoMode || !store.Confirm(BackupName)) {
-        progress.Tag = 2;
-        progress.ShowProgressPage();
-        if (const auto visible = ProgressVisibility(TSettingsStore::WindowState(), ::IsWindowVisible(host_.OwnerWindow()) != FALSE)) {
-            if (*visible)
-                progress.ShowForm();
-            else
-                progress.Hide();
-        }
+        view.SetDecision(TRunDecision::Run);
+        view.ShowProgressPage();
+        if (const auto visible = ProgressVisibility(TSettingsStore::WindowState(), ::IsWindowVisible(host_.OwnerWindow()) != FALSE))
+            view.SetShown(*visible);
     } else {
-        progress.ShowConfirmation();
+        view.ShowConfirmation();
         // Quitting the program answers the question with "no".
-        if (WaitUntil([&progress] { return progress.Tag != 0; }) == TWaitEnd::Terminating && progress.Tag == 0)
-            progress.Tag = 1;
-        if (progress.CheckBoxConfirmExecution.Checked()) {
+        if (WaitUntil([&view] { return view.Decision() != TRunDecision::Undecided; }) == TWaitEnd::Terminating &&
+            view.Decision() == TRunDecision::Undecided)
+            view.SetDecision(TRunDecision::Stop);
+        if (view.AlwaysRunTicked()) {
             try {
                 store.SetConfirm(BackupName, false);
             } catch (...) {
                 // Asking again next time is all that a failed write costs.
             }
         }
-        if (progress.Tag == 1) return TBackupOutcome::Declined;
-        progress.ShowProgressPage();
+        if (view.Decision() == TRunDecision::Stop) return TBackupOutcome::Declined;
+        view.ShowProgressPage();
     }
 
     host_.SetBusy(true);
-    progress.ProgressBarTotal.SetMarquee(true, 20);
+    view.SetMarquee(true);
     host_.SetTrayAnimation(true);
 
     std::wstring target = store.SaveTo(BackupName);
@@ -213,7 +210,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     keyCount = keys.size();
 
     if (keys.size() == 1) {
-        progress.LabelProgressTotal.SetText(keys[0]);
+        view.SetStep(keys[0]);
         ProcessMessages();
         // "Abbrechen" ends a hung editor here too: else its run, and every run after it, would
         // wait for ever. What it wrote beside the target goes; the old target stays.
@@ -234,7 +231,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         std::vector<std::optional<std::wstring>> missing(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (Stopped()) return TBackupOutcome::Cancelled;
-            progress.LabelProgressTotal.SetText(keys[i]);
+            view.SetStep(keys[i]);
             ProcessMessages();
             // A file left by a killed run must not pass for this run's export.
             const std::wstring temp = TempFolder() + ToWide(TempExportFileName(i));
@@ -254,7 +251,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
             ShowExportFailure(MissingKeysText(missing_));
             return TBackupOutcome::Failed;
         }
-        progress.LabelProgressTotal.SetText(kMerging);
+        view.SetStep(kMerging);
         ProcessMessages();
 
         TFileSink sink(newFile);
@@ -295,8 +292,8 @@ void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)
     }
     host_.SetBusy(false);
     ::EnableWindow(host_.OwnerWindow(), TRUE);
-    progress_->Close();
-    progress_->ProgressBarTotal.SetMarquee(false);
+    view_->Close();
+    view_->SetMarquee(false);
     host_.SetTrayAnimation(false);
     if (failure) std::rethrow_exception(failure);
 }

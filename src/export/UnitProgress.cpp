@@ -54,13 +54,34 @@ void TFormProgress::ShowProgressPage()
     ButtonCancel.SetText(L"Abbrechen");
 }
 
+void TFormProgress::ShowExportProgress()
+{
+    ShowProgressPage();
+    LabelProgressInfo.SetText(L"Der Registry-Export wird soeben durchgeführt. Bitte haben Sie einen Moment Geduld.");
+    ShowForm();
+    ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ButtonCancel.Focus();
+}
+
+void TFormProgress::SetShown(bool shown)
+{
+    if (shown)
+        ShowForm();
+    else
+        Hide();
+}
+
+void TFormProgress::SetStep(const std::wstring& text) { LabelProgressTotal.SetText(text); }
+
+void TFormProgress::SetMarquee(bool on) { ProgressBarTotal.SetMarquee(on); }
+
 void TFormProgress::ButtonCancelClick()
 {
-    if (Tag == 0 && RadioButtonConfirmExecute.Checked()) {
-        Tag = 2;
+    if (decision_ == TRunDecision::Undecided && RadioButtonConfirmExecute.Checked()) {
+        decision_ = TRunDecision::Run;
         return;
     }
-    Tag = 1;
+    decision_ = TRunDecision::Stop;
     Close();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The progress window of a backup run, with its confirmation page. The window's Tag carries the
-// user's decision to the run: 0 not yet decided, 1 do not run (or stop the run), 2 run.
+// The progress window of a backup run and of an export from the browser, with the question page
+// asked before a scheduled run. The run and the browser see it only as its view (TProgressView).
+#include "export/ProgressView.h"
 #include "win/Controls.h"
 #include "win/FixedForm.h"
 
 #include <string>
 
-class TFormProgress : public TFixedForm {
+class TFormProgress : public TFixedForm, public TProgressView {
 public:
     static constexpr UINT kButtonCancel = IDOK; // the default button: Enter presses it
     enum : UINT {
@@ -19,33 +20,33 @@ public:
     // Created once at program start, owned by the main window; hidden until needed.
     void Create(HWND owner);
 
-    int Tag = 0;
+    // The view.
+    void SetJobName(const std::wstring& BackupName) override;
+    void ShowConfirmation() override;
+    // Confirmation page hidden, progress page visible, the button reads "Abbrechen".
+    void ShowProgressPage() override;
+    void ShowExportProgress() override;
+    void SetShown(bool shown) override;
+    void SetStep(const std::wstring& text) override;
+    void SetMarquee(bool on) override;
+    TRunDecision Decision() const override { return decision_; }
+    void SetDecision(TRunDecision decision) override { decision_ = decision; }
+    bool AlwaysRunTicked() const override { return CheckBoxConfirmExecution.Checked(); }
+    // Asks the window to close: it closes only when FormCloseQuery allows it.
+    void Close() override;
 
-    // The texts of a run: both pages name the job.
-    void SetJobName(const std::wstring& BackupName);
-    // Shown on its confirmation page, topmost, with the focus.
-    void ShowConfirmation();
-    // Confirmation page hidden, progress page visible, the button reads "Abbrechen". Leaves the
-    // window's visibility as it is.
-    void ShowProgressPage();
+    // What the window shows, for tests and pictures.
     bool ConfirmPageVisible() const { return RadioButtonConfirmExecute.Visible(); }
     bool ProgressPageVisible() const { return ProgressBarTotal.Visible(); }
-    // Asks the window to close: it closes only when FormCloseQuery allows it.
-    void Close();
+    std::wstring QuestionText() const { return LabelConfirmInfo.Text(); }
+    std::wstring StepText() const { return LabelProgressTotal.Text(); }
+    std::wstring ButtonText() const { return ButtonCancel.Text(); }
+    bool MarqueeOn() const { return ProgressBarTotal.Marquee(); }
 
     // Event handlers.
     void ButtonCancelClick();
     void FormShow();
     bool FormCloseQuery() const;
-
-    TLabel LabelConfirmInfo;
-    TRadioButton RadioButtonConfirmExecute;
-    TRadioButton RadioButtonConfirmCancel;
-    TCheckBox CheckBoxConfirmExecution;
-    TLabel LabelProgressInfo;
-    TLabel LabelProgressTotal;
-    TProgressBar ProgressBarTotal;
-    TButton ButtonCancel;
 
 protected:
     // Back to the confirmation page with "Backup durchführen" and "OK", hidden, main window enabled.
@@ -56,4 +57,14 @@ private:
     enum Page { kConfirmPage, kProgressPage };
     HWND MainWindow() const { return ::GetWindow(Handle(), GW_OWNER); }
     void ShowPage(bool confirmation);
+
+    TRunDecision decision_ = TRunDecision::Undecided;
+    TLabel LabelConfirmInfo;
+    TRadioButton RadioButtonConfirmExecute;
+    TRadioButton RadioButtonConfirmCancel;
+    TCheckBox CheckBoxConfirmExecution;
+    TLabel LabelProgressInfo;
+    TLabel LabelProgressTotal;
+    TProgressBar ProgressBarTotal;
+    TButton ButtonCancel;
 };

@@ -163,6 +163,8 @@ void TFormMain::SetExporting(bool on)
     }
 }
 
+TProgressView* TFormMain::ProgressWindow() { return forms_.Progress; }
+
 void TFormMain::NewJobWithKey(const std::wstring& key)
 {
     if (forms_.Wizard) forms_.Wizard->NewJobWithKey(key, true);
@@ -173,7 +175,7 @@ void TFormMain::DpiChanged(int /*oldDpi*/) { LayoutControls(); }
 void TFormMain::SetCompanions(const Companions& c)
 {
     forms_ = c;
-    Backup.SetProgressWindow(c.Progress);
+    Backup.SetProgressView(c.Progress);
     Scheduler.SetRecoverDialog(c.Recover);
     if (c.Config) c.Config->SetHost(*this);
     if (c.Update) c.Update->SetHost(this);

@@ -170,7 +170,7 @@ private:
     void SetProgressText(const std::wstring& text) override;
     void SetClockRunning(bool on) override;
     void SetExporting(bool on) override;
-    TFormProgress* ProgressWindow() override { return forms_.Progress; }
+    TProgressView* ProgressWindow() override;
     void NewJobWithKey(const std::wstring& key) override;
     // TConfigHost
     void SetAutoUpdate(bool on) override { AutoUpdate = on; }

@@ -54,7 +54,7 @@ public:
     bool IsWow64() const override { return false; }
     std::wstring ProgramPath() const override { return {}; }
     void SetExporting(bool) override {}
-    TFormProgress* ProgressWindow() override { return nullptr; }
+    TProgressView* ProgressWindow() override { return nullptr; }
     void NewJobWithKey(const std::wstring&) override {}
 };
 

@@ -52,8 +52,8 @@ protected:
             s.trayAnimating = main.TrayAnimating();
             s.timerBackup = main.Scheduler.Enabled();
             s.progressVisible = progress.Visible();
-            s.progressLabel = progress.LabelProgressTotal.Text();
-            s.progressButton = progress.ButtonCancel.Text();
+            s.progressLabel = progress.StepText();
+            s.progressButton = progress.ButtonText();
             starts.push_back(s);
             if (editor) return editor(program, parameter, show, wait);
             return ShellExecuteAndWait(L"open", L"regedit.exe", parameter, L"", SW_HIDE, true, wait);
@@ -79,7 +79,7 @@ protected:
         EXPECT_FALSE(main.TrayAnimating());
         EXPECT_TRUE(main.Scheduler.Enabled());
         EXPECT_FALSE(progress.Visible());
-        EXPECT_EQ(progress.ButtonCancel.Text(), L"OK");
+        EXPECT_EQ(progress.ButtonText(), L"OK");
     }
     std::vector<std::wstring> SubmenuTexts()
     {

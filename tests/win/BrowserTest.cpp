@@ -29,12 +29,12 @@ public:
     bool IsWow64() const override { return wow64; }
     std::wstring ProgramPath() const override { return L"C:\\Programme\\Tessarel\\"; }
     void SetExporting(bool on) override { exporting.push_back(on); }
-    TFormProgress* ProgressWindow() override { return progress_; }
+    TProgressView* ProgressWindow() override { return progress_; }
     void NewJobWithKey(const std::wstring& key) override { newJobs.push_back(key); }
 
     std::vector<bool> exporting;
     std::vector<std::wstring> newJobs;
-    TFormProgress* progress_ = nullptr;
+    TProgressView* progress_ = nullptr;
 };
 
 using Row = std::vector<std::wstring>;

@@ -51,12 +51,12 @@ protected:
             Start s{program, parameter, show};
             s.isBackup = main.IsBackup;
             s.trayAnimating = main.TrayAnimating();
-            s.marquee = progress.ProgressBarTotal.Marquee();
+            s.marquee = progress.MarqueeOn();
             s.mainEnabled = ::IsWindowEnabled(main.Handle()) != FALSE;
             s.progressVisible = progress.Visible();
             s.progressPage = progress.ProgressPageVisible() && !progress.ConfirmPageVisible();
             s.timerBackup = main.Scheduler.Enabled();
-            s.label = progress.LabelProgressTotal.Text();
+            s.label = progress.StepText();
             starts.push_back(s);
             if (onStart) onStart(starts.size() - 1);
             return editor ? editor(program, parameter, show, wait)
@@ -88,10 +88,10 @@ protected:
     {
         EXPECT_FALSE(main.IsBackup);
         EXPECT_FALSE(main.TrayAnimating());
-        EXPECT_FALSE(progress.ProgressBarTotal.Marquee());
+        EXPECT_FALSE(progress.MarqueeOn());
         EXPECT_FALSE(progress.Visible());
         EXPECT_TRUE(progress.ConfirmPageVisible());
-        EXPECT_EQ(progress.ButtonCancel.Text(), L"OK");
+        EXPECT_EQ(progress.ButtonText(), L"OK");
         EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
         EXPECT_TRUE(TempExports().empty());
     }
@@ -182,9 +182,9 @@ TEST_F(BackupRun, WithoutKeysSubkeyNothingHappens)
 {
     SetProgramText(JobSub(L"Bare"), L"SaveTo", folder / L"bare.reg");
     SetJobNextBackup(L"Bare", 5.0);
-    progress.Tag = 2;
+    progress.SetDecision(TRunDecision::Run);
     EXPECT_EQ(main.Backup.Run(L"Bare", false), TBackupOutcome::NotRun);
-    EXPECT_EQ(progress.Tag, 0);
+    EXPECT_EQ(progress.Decision(), TRunDecision::Undecided);
     EXPECT_TRUE(starts.empty());
     EXPECT_TRUE(folder.Names().empty());
     EXPECT_EQ(JobNextBackup(L"Bare"), 5.0) << "not even the final steps run";
@@ -453,17 +453,17 @@ TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
         ::DeleteFileW(target.c_str());
         WriteJob(L"Ask", {target, {Key(L"A")}, 0u, 1u});
         SetJobNextBackup(L"Ask", 777.0);
-        progress.CheckBoxConfirmExecution.SetChecked(c.tick);
+        SetProgressTick(progress, TFormProgress::kCheckBoxConfirmExecution, c.tick);
         bool sawConfirmation = false;
         Later answer(300, [&] {
             sawConfirmation = progress.Visible() && progress.ConfirmPageVisible() && !progress.ProgressPageVisible() &&
                               (::GetWindowLongPtrW(progress.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) &&
-                              progress.LabelConfirmInfo.Text() ==
+                              progress.QuestionText() ==
                                   L"Der Backup-Auftrag 'Ask' hat den Sicherungszeitpunkt erreicht. Soll das Backup nun "
                                   L"durchgeführt werden?" &&
                               !::IsWindowEnabled(main.Handle());
-            (c.run ? progress.RadioButtonConfirmExecute : progress.RadioButtonConfirmCancel).SetChecked(true);
-            progress.ButtonCancel.Click();
+            ClickProgress(progress, c.run ? TFormProgress::kRadioButtonConfirmExecute : TFormProgress::kRadioButtonConfirmCancel);
+            ClickProgress(progress, TFormProgress::kButtonCancel);
         });
         const TBackupOutcome outcome = main.Backup.Run(L"Ask", false);
         EXPECT_TRUE(sawConfirmation);
@@ -475,12 +475,12 @@ TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
         EXPECT_EQ(Exists(target), c.run);
         EXPECT_EQ(JobNextBackup(L"Ask"), 0.0);
         EXPECT_EQ(ProgramDword(JobSub(L"Ask"), L"Confirm"), c.tick ? 0u : 1u);
-        EXPECT_EQ(progress.CheckBoxConfirmExecution.Checked(), c.tick) << "closing keeps the tick box as it is";
+        EXPECT_EQ(ProgressTicked(progress, TFormProgress::kCheckBoxConfirmExecution), c.tick) << "closing keeps the tick box as it is";
         ExpectIdleAfterRun();
     }
 
     // Started by the user, or with Confirm 0: no question, the progress page at once.
-    progress.CheckBoxConfirmExecution.SetChecked(false);
+    SetProgressTick(progress, TFormProgress::kCheckBoxConfirmExecution, false);
     WriteJob(L"Ask", {target, {Key(L"A")}, 0u, 1u});
     starts.clear();
     EXPECT_EQ(main.Backup.Run(L"Ask", true), TBackupOutcome::Done);
@@ -546,7 +546,7 @@ TEST_F(BackupRun, CancelBetweenKeysKeepsTheOldTarget)
     WriteJob(L"Cancel", {target, {Key(L"A"), Key(L"B"), Key(L"C")}});
     SetProgramDword(L"", L"WindowState", 2);
     onStart = [&](std::size_t i) {
-        if (i == 0) progress.ButtonCancel.Click();
+        if (i == 0) ClickProgress(progress, TFormProgress::kButtonCancel);
     };
     EXPECT_EQ(main.Backup.Run(L"Cancel", true), TBackupOutcome::Cancelled);
     EXPECT_EQ(starts.size(), 1u);
@@ -595,7 +595,7 @@ TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
         std::unique_ptr<Later> poll;
         clickWhenBothRun = [&] {
             if (pids().size() >= 2) {
-                progress.ButtonCancel.Click();
+                ClickProgress(progress, TFormProgress::kButtonCancel);
                 return;
             }
             poll = std::make_unique<Later>(50, clickWhenBothRun);

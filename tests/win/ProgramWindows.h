@@ -40,7 +40,7 @@ struct ProgramWindows {
         progress.SetJobName(L"Benutzereinstellungen und Programme");
         recover.LabelWelcomeInfo.SetText(L"Auftrag 'Benutzereinstellungen und Programme' konnte beim letzten "
                                          L"Sicherungszeitpunkt nicht durchgeführt werden.");
-        progress.LabelProgressTotal.SetText(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer");
+        progress.SetStep(L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer");
         // The update window's longest texts: the bold answer that nothing is newer, a full percentage.
         update.HTTPGetDoneString("[data full]\nversion=0.0.0.0\nsize=2345 KB\n");
         update.LabelUpdatePercent.SetText(L"100 %");

@@ -1,5 +1,6 @@
-# Backup runs: in process with the real registry editor, and the real program running one job.
-# Both use the program key and its single-instance mutex, so they join app_tests and its lock.
+# Backup runs: in process with the real registry editor, without a window against a stand-in view,
+# and the real program running one job.
+# All use the program key and its single-instance mutex, so they join app_tests and its lock.
 if(TARGET hivekeep)
   # Stands in for a slow editor (and the process it starts) in the tests of a cancelled run.
   add_executable(slow_editor win/SlowEditor.cpp)
@@ -7,6 +8,7 @@ if(TARGET hivekeep)
   # The program's artwork goes in too, so that the tray icon has the pictures of its animation.
   cmake_language(DEFER CALL target_sources app_tests PRIVATE
                  ${CMAKE_CURRENT_SOURCE_DIR}/win/ExecuteBackupTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/win/BackupAppTest.cpp
+                 ${CMAKE_CURRENT_SOURCE_DIR}/win/BackupRunViewTest.cpp
                  ${CMAKE_BINARY_DIR}/src/hivekeep.rc)
   cmake_language(DEFER CALL add_dependencies app_tests slow_editor)
 endif()
