@@ -5,9 +5,8 @@
 #include "browser/BrowsePath.h"
 #include "common/Exception.h"
 #include "common/Text.h"
-#include "export/BackupRules.h"
 #include "export/EditorCommand.h"
-#include "export/FileStreams.h"
+#include "export/KeyExport.h"
 #include "export/KeyPath.h"
 #include "export/ProgressView.h"
 #include "registry/RegistryEx.h"
@@ -641,47 +640,31 @@ void TRegistryBrowser::Exportieren1Click()
     // The export goes beside the chosen file and takes its place only once it is complete: an
     // existing file that cannot be replaced, or an export that fails, leaves the old file as it
     // was, and the message tells that the export was not made.
-    const std::wstring newFile = ToWide(NewExportPath(ToU16(*file)));
-    std::wstring failure; // why the export was not made
-    bool stopped = false;
+    TKeyExportResult result;
     try {
         host_.SetExporting(true);
         struct End {
             TRegistryBrowser& browser;
             TProgressView* progress;
-            std::wstring newFile;
             ~End()
             {
-                DeleteFileQuietly(newFile);
                 browser.host_.SetExporting(false);
                 if (progress) progress->Close();
             }
-        } end{*this, progress, newFile};
+        } end{*this, progress};
         if (progress) {
             progress->SetDecision(TRunDecision::Run);
             progress->ShowExportProgress();
             progress->SetStep(key);
         }
         TApplication::Instance().ProcessMessages();
-        // A text that is no key path the editor exports exactly (typed into the address box: an
-        // empty one would export the whole registry) never reaches the editor.
-        if (const auto problem = KeyPathProblem(ToU16(key))) throw Exception(*problem);
-        const std::wstring parameter = ToWide(EditorExportText(ToU16(newFile), ToU16(key)));
-        DeleteFileQuietly(newFile); // a leftover of an export that was cut short
         // "Abbrechen" ends a hung editor; the chosen file stays as it was.
-        const auto cancelled = [progress] { return progress && progress->Decision() == TRunDecision::Stop; };
-        const int result = StartEditor(parameter, SW_HIDE, ModalWaitPolicy(cancelled));
-        stopped = result == -1 && cancelled();
-        if (stopped) return;
-        if (result == -1) {
-            failure = host_.IsWow64() ? ToWide(FormatText(u"Das Programm „%s“ konnte nicht gestartet werden.", u"%s",
-                                                          ToU16(host_.ProgramPath() + L"hivekeep64.exe")))
-                                      : L"Der Registrierungs-Editor konnte nicht gestartet werden.";
-        } else if (const auto problem = ExportFileProblem(newFile)) {
-            failure = problem->empty() ? L"Der Schlüssel wurde nicht exportiert (er fehlt oder ist nicht lesbar)." : *problem;
-        } else if (!ReplaceTarget(newFile, *file)) {
-            failure = ToWide(FormatText(u"Die bisherige Datei „%s“ konnte nicht ersetzt werden.", u"%s", ToU16(*file)));
-        }
+        TKeyExportSeams seams;
+        seams.isWow64 = [this] { return host_.IsWow64(); };
+        seams.startEditor = Seams.startEditor;
+        const TKeyExport exporter(seams, host_.ProgramPath(),
+                                  [progress] { return progress && progress->Decision() == TRunDecision::Stop; });
+        result = exporter.ExportReplacing(key, *file);
     } catch (const Exception& e) {
         ShowExportMessage(kExportFailed, ToWide(e.Message()));
         return;
@@ -689,7 +672,14 @@ void TRegistryBrowser::Exportieren1Click()
         ShowExportMessage(kExportFailed);
         return;
     }
-    if (!failure.empty()) ShowExportMessage(kExportNotMade, failure);
+    switch (result.end) {
+    case TKeyExportEnd::Done:
+    case TKeyExportEnd::Stopped: break;
+    // A text that is no key path the editor exports exactly (typed into the address box: an empty
+    // one would export the whole registry) never reached the editor.
+    case TKeyExportEnd::Refused: ShowExportMessage(kExportFailed, result.reason); break;
+    default: ShowExportMessage(kExportNotMade, result.reason); break;
+    }
 }
 
 bool TRegistryBrowser::PopupRegistryPopup()

@@ -5,6 +5,7 @@
 // running one job once from the command line.
 #include "common/DateTime.h"
 #include "export/BackupRules.h"
+#include "export/KeyExport.h"
 #include "win/Process.h"
 
 #include <windows.h>
@@ -18,7 +19,7 @@
 enum class TBackupOutcome {
     NotRun,    // the job has no Keys subkey: nothing was shown, exported or stored
     Declined,  // "Backup nicht durchführen" on the confirmation page
-    Cancelled, // "Abbrechen" during a run with several keys
+    Cancelled, // "Abbrechen" during the run
     Failed,    // no new export: the message was shown, the previous target is unchanged
     Done,      // the target holds the new export
     Partial,   // the target holds the new export without some of its keys (MissingKeys tells which)
@@ -28,14 +29,6 @@ enum class TBackupOutcome {
 // between them. -1 when the start fails, 0 without waiting, else the started process's exit code.
 int ShellExecuteAndWait(const std::wstring& Operation, const std::wstring& FileName, const std::wstring& Parameter,
                         const std::wstring& Directory, WORD Show, bool bWait);
-
-// Where tests stand in for the system during a run; empty members mean the real thing.
-struct TBackupSeams {
-    std::function<bool()> isWow64; // the answer of IsWow64Process
-    // Starts the editor or the launcher, hidden, and waits as `wait` says; the result as
-    // ShellExecuteAndWait gives it.
-    std::function<int(const std::wstring& FileName, const std::wstring& Parameter, WORD Show, const WaitPolicy& wait)> startEditor;
-};
 
 class TProgressView;
 
@@ -81,13 +74,11 @@ public:
     // A 32-bit program on 64-bit Windows: the exports go through the 64-bit launcher.
     bool IsWow64() const;
 
-    TBackupSeams Seams; // tests only
+    TKeyExportSeams Seams; // tests only
 
 private:
-    TBackupOutcome RunSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount);
+    TBackupOutcome RunSteps(const std::wstring& BackupName, bool AutoMode, const std::vector<std::wstring>& keys);
     void Finish(const std::wstring& BackupName, std::size_t keyCount);
-    enum class TKeyStart { Started, Refused, Stopped };
-    TKeyStart ExportKey(const std::wstring& file, const std::wstring& key, std::wstring& refusal);
     bool Stopped() const;
 
     TBackupHost& host_;

@@ -9,9 +9,7 @@
 #include "export/BackupRun.h"
 #include "export/BackupRules.h"
 #include "export/BackupTarget.h"
-#include "export/EditorCommand.h"
 #include "export/FileStreams.h"
-#include "export/KeyPath.h"
 #include "export/RegCheck.h"
 #include "export/ProgressView.h"
 #include "store/JobStore.h"
@@ -36,7 +34,6 @@ namespace {
 constexpr wchar_t kExportFailed[] = L"Der Registry-Export konnte nicht erstellt werden!";
 constexpr wchar_t kExportCaption[] = L"Registry-Export";
 constexpr wchar_t kMerging[] = L"Exporte werden zusammengefügt...";
-constexpr wchar_t kNotExported[] = L"Der Schlüssel wurde nicht exportiert (er fehlt oder ist nicht lesbar).";
 
 void ShowExportFailure(const std::wstring& reason = {})
 {
@@ -62,23 +59,6 @@ void ProcessMessages() { TApplication::Instance().ProcessMessages(); }
 
 TRunStamp StampOf(const TLocalTime& t) { return {t.Date.Year, t.Date.Month, t.Date.Day, t.Hour, t.Minute}; }
 
-// Removes the new export unless the run put it in place.
-class NewExportGuard {
-public:
-    explicit NewExportGuard(std::wstring path) : path_(std::move(path)) {}
-    ~NewExportGuard()
-    {
-        if (!kept_) DeleteFileQuietly(path_);
-    }
-    NewExportGuard(const NewExportGuard&) = delete;
-    NewExportGuard& operator=(const NewExportGuard&) = delete;
-    void Keep() { kept_ = true; }
-
-private:
-    std::wstring path_;
-    bool kept_ = false;
-};
-
 } // namespace
 
 int ShellExecuteAndWait(const std::wstring& Operation, const std::wstring& FileName, const std::wstring& Parameter,
@@ -87,79 +67,45 @@ int ShellExecuteAndWait(const std::wstring& Operation, const std::wstring& FileN
     return ShellExecuteAndWait(Operation, FileName, Parameter, Directory, Show, bWait, ModalWaitPolicy());
 }
 
-bool TBackupRun::IsWow64() const
-{
-    if (Seams.isWow64) return Seams.isWow64();
-    using IsWow64Process = BOOL(WINAPI*)(HANDLE, PBOOL);
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    auto query = kernel ? reinterpret_cast<IsWow64Process>(reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")))
-                        : nullptr;
-    BOOL wow64 = FALSE;
-    return query && query(::GetCurrentProcess(), &wow64) && wow64;
-}
+bool TBackupRun::IsWow64() const { return ::IsWow64(Seams); }
 
 // "Abbrechen" (or the end of the program) during a run.
 bool TBackupRun::Stopped() const { return view_->Decision() == TRunDecision::Stop || TApplication::Instance().Terminated(); }
-
-TBackupRun::TKeyStart TBackupRun::ExportKey(const std::wstring& file, const std::wstring& key, std::wstring& refusal)
-{
-    // A value name that is no key path the editor exports exactly is never handed to it: an
-    // empty one would export the whole registry, an abbreviated root or a stray backslash
-    // another key than meant, or nothing. The key counts as not exported, and why is told.
-    if (const auto problem = KeyPathProblem(ToU16(key))) {
-        refusal = ToWide(*problem);
-        return TKeyStart::Refused;
-    }
-    std::wstring parameter;
-    try {
-        parameter = ToWide(EditorExportText(ToU16(file), ToU16(key)));
-    } catch (const EEditorCommand& e) {
-        // The editor would read another command than meant.
-        refusal = ToWide(e.Message());
-        return TKeyStart::Refused;
-    }
-    const std::wstring program = IsWow64() ? host_.ProgramPath() + L"hivekeep64.exe" : L"regedit.exe";
-    const WaitPolicy wait = ModalWaitPolicy([this] { return Stopped(); });
-    const int result = Seams.startEditor ? Seams.startEditor(program, parameter, SW_HIDE, wait)
-                                         : ::ShellExecuteAndWait(L"open", program, parameter, L"", SW_HIDE, true, wait);
-    // Success shows only in the file; a stopped wait has ended the editor.
-    return result == -1 && Stopped() ? TKeyStart::Stopped : TKeyStart::Started;
-}
 
 TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
 {
     if (!view_) throw std::logic_error("the progress view is missing");
     view_->SetDecision(TRunDecision::Undecided);
-    if (!TJobStore().KeyPaths(BackupName)) return TBackupOutcome::NotRun;
+    const auto keys = TJobStore().KeyPaths(BackupName);
+    if (!keys) return TBackupOutcome::NotRun;
 
     scheduleFailure_ = nullptr;
     missing_.clear();
-    std::size_t keyCount = 0;
     TBackupOutcome outcome = TBackupOutcome::Failed;
     try {
         ::EnableWindow(host_.OwnerWindow(), FALSE);
         view_->SetJobName(BackupName);
-        outcome = RunSteps(BackupName, AutoMode, keyCount);
+        outcome = RunSteps(BackupName, AutoMode, *keys);
     } catch (...) {
         try {
-            Finish(BackupName, keyCount);
+            Finish(BackupName, keys->size());
         } catch (...) {
             // The first failure is the one to report.
         }
         throw;
     }
     try {
-        Finish(BackupName, keyCount);
+        Finish(BackupName, keys->size());
     } catch (...) {
         // The run itself is over and its outcome stands (the target holds what the outcome
         // says); the job's next run could not be computed, which the caller reports besides it.
         scheduleFailure_ = std::current_exception();
     }
-    if (outcome == TBackupOutcome::Partial) host_.ReportMissingKeys(BackupName, missing_, keyCount);
+    if (outcome == TBackupOutcome::Partial) host_.ReportMissingKeys(BackupName, missing_, keys->size());
     return outcome;
 }
 
-TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMode, std::size_t& keyCount)
+TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMode, const std::vector<std::wstring>& keys)
 {
     TProgressView& view = *view_;
     const TJobStore store;
@@ -201,83 +147,77 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     if (!folder.empty() && !ForceDirectories(folder))
         throw Exception(FormatText(u"Der Ordner „%s“ konnte nicht angelegt werden.", u"%s", ToU16(folder)));
 
-    // The new export goes beside the target; a leftover of a killed run goes first.
-    const std::wstring newFile = ToWide(NewExportPath(ToU16(target)));
-    DeleteFileQuietly(newFile);
-    NewExportGuard guard(newFile);
-
-    const std::vector<std::wstring> keys = store.KeyPaths(BackupName).value_or(std::vector<std::wstring>{});
-    keyCount = keys.size();
+    const TKeyExport exporter(Seams, host_.ProgramPath(), [this] { return Stopped(); });
 
     if (keys.size() == 1) {
         view.SetStep(keys[0]);
         ProcessMessages();
         // "Abbrechen" ends a hung editor here too: else its run, and every run after it, would
-        // wait for ever. What it wrote beside the target goes; the old target stays.
+        // wait for ever. The editor's own file is the backup; the old target stays unless it is
+        // complete.
         if (Stopped()) return TBackupOutcome::Cancelled;
-        std::wstring refusal;
-        switch (ExportKey(newFile, keys[0], refusal)) {
-        case TKeyStart::Stopped: return TBackupOutcome::Cancelled;
-        case TKeyStart::Refused: ShowExportFailure(refusal); return TBackupOutcome::Failed;
-        case TKeyStart::Started: break;
+        const TKeyExportResult result = exporter.ExportReplacing(keys[0], target);
+        switch (result.end) {
+        case TKeyExportEnd::Done: return TBackupOutcome::Done;
+        case TKeyExportEnd::Stopped: return TBackupOutcome::Cancelled;
+        case TKeyExportEnd::NotExported: ShowExportFailure(); break;
+        case TKeyExportEnd::NotReplaced:
+            ShowExportFailure(ToWide(FormatText(u"Die bisherige Sicherung „%s“ konnte nicht ersetzt werden.", u"%s", ToU16(target))));
+            break;
+        default: ShowExportFailure(result.reason); break;
         }
-        // The editor's own file is the backup: it must be there and complete.
-        if (const auto problem = ExportFileProblem(newFile)) {
-            ShowExportFailure(*problem);
-            return TBackupOutcome::Failed;
-        }
-    } else {
-        // Why each key is not in the backup; nothing for the keys that are.
-        std::vector<std::optional<std::wstring>> missing(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (Stopped()) return TBackupOutcome::Cancelled;
-            view.SetStep(keys[i]);
-            ProcessMessages();
-            // A file left by a killed run must not pass for this run's export.
-            const std::wstring temp = TempFolder() + ToWide(TempExportFileName(i));
-            DeleteFileQuietly(temp);
-            std::wstring refusal;
-            switch (ExportKey(temp, keys[i], refusal)) {
-            case TKeyStart::Stopped: return TBackupOutcome::Cancelled;
-            case TKeyStart::Refused: missing[i] = refusal; break;
-            case TKeyStart::Started: missing[i] = ExportFileProblem(temp); break;
-            }
-        }
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (missing[i]) missing_.push_back({ToU16(keys[i]), ToU16(missing[i]->empty() ? kNotExported : *missing[i])});
-        // Several keys of which none was exported give no backup at all, only a header: the
-        // previous backup stays. (A job without keys gives the header alone, as asked.)
-        if (!keys.empty() && missing_.size() == keys.size()) {
-            ShowExportFailure(MissingKeysText(missing_));
-            return TBackupOutcome::Failed;
-        }
-        view.SetStep(kMerging);
-        ProcessMessages();
-
-        TFileSink sink(newFile);
-        TRegMergeWriter writer(sink);
-        TMergePump pump;
-        pump.pump = [this] {
-            ProcessMessages();
-            return !Stopped();
-        };
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (Stopped()) return TBackupOutcome::Cancelled;
-            ProcessMessages();
-            if (missing[i]) continue; // that key's export failed or is cut off: left out
-            TFileSource source(TempFolder() + ToWide(TempExportFileName(i)));
-            if (!writer.AppendExport(source, pump)) return TBackupOutcome::Cancelled;
-        }
-        writer.Flush();
-        sink.Commit();
+        return TBackupOutcome::Failed;
     }
+
+    // The merged export goes beside the target; a leftover of a killed run goes first.
+    const std::wstring newFile = ToWide(NewExportPath(ToU16(target)));
+    DeleteFileQuietly(newFile);
+    TUnkeptFile unkept(newFile);
+
+    // Why each key is not in the backup; nothing for the keys that are.
+    std::vector<std::optional<std::wstring>> missing(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (Stopped()) return TBackupOutcome::Cancelled;
+        view.SetStep(keys[i]);
+        ProcessMessages();
+        const TKeyExportResult result = exporter.Export(keys[i], TempFolder() + ToWide(TempExportFileName(i)));
+        if (result.end == TKeyExportEnd::Stopped) return TBackupOutcome::Cancelled;
+        if (result.end != TKeyExportEnd::Done) missing[i] = result.reason;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (missing[i]) missing_.push_back({ToU16(keys[i]), ToU16(*missing[i])});
+    // Several keys of which none was exported give no backup at all, only a header: the previous
+    // backup stays. (A job without keys gives the header alone, as asked.)
+    if (!keys.empty() && missing_.size() == keys.size()) {
+        ShowExportFailure(MissingKeysText(missing_));
+        return TBackupOutcome::Failed;
+    }
+    view.SetStep(kMerging);
+    ProcessMessages();
+
+    TFileSink sink(newFile);
+    TRegMergeWriter writer(sink);
+    TMergePump pump;
+    pump.pump = [this] {
+        ProcessMessages();
+        return !Stopped();
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (Stopped()) return TBackupOutcome::Cancelled;
+        ProcessMessages();
+        if (missing[i]) continue; // that key's export failed or is cut off: left out
+        TFileSource source(TempFolder() + ToWide(TempExportFileName(i)));
+        if (!writer.AppendExport(source, pump)) return TBackupOutcome::Cancelled;
+    }
+    writer.Flush();
+    sink.Commit();
 
     // Success is judged by the new export alone, whatever an older target holds.
     if (!ReplaceTarget(newFile, target)) {
         ShowExportFailure(ToWide(FormatText(u"Die bisherige Sicherung „%s“ konnte nicht ersetzt werden.", u"%s", ToU16(target))));
         return TBackupOutcome::Failed;
     }
-    guard.Keep();
+    unkept.Keep();
     return missing_.empty() ? TBackupOutcome::Done : TBackupOutcome::Partial;
 }
 

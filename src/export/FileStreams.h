@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 class TFileSource : public TByteSource {
 public:
@@ -36,6 +37,22 @@ private:
 bool FileExists(const std::wstring& path);
 // Deletes the file; one that does not exist, or cannot be deleted, is left as it is.
 void DeleteFileQuietly(const std::wstring& path);
+// Deletes the file when it ends, unless it was kept: a new export that was not put in place.
+class TUnkeptFile {
+public:
+    explicit TUnkeptFile(std::wstring path) : path_(std::move(path)) {}
+    ~TUnkeptFile()
+    {
+        if (!kept_) DeleteFileQuietly(path_);
+    }
+    TUnkeptFile(const TUnkeptFile&) = delete;
+    TUnkeptFile& operator=(const TUnkeptFile&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    std::wstring path_;
+    bool kept_ = false;
+};
 // Puts a complete new export in place of the target in one step: the target is either the old
 // file or the new one, never a part of either. The new file is written through to the disk first.
 bool ReplaceTarget(const std::wstring& newFile, const std::wstring& target);
