@@ -15,7 +15,8 @@ cmake --build "$build" --target regcheck_fuzz >/dev/null
 corpus="$build/corpus-regcheck"
 mkdir -p "$corpus"
 # One mode byte, then an export (bit 7 clear) or a UTF-8 key path (bit 7 set): complete exports
-# in each encoding with each kind of line, cut ones, and key paths good and bad.
+# in each encoding with each kind of line, cut ones, a key whose name holds a line break, and key
+# paths good and bad.
 python3 - "$corpus" <<'SEEDS'
 import os, sys
 head = "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -31,6 +32,7 @@ seeds = {
     "multiline": (0x09, (head + "[HKEY_USERS\\a]\r\n\"q\"=\"one\r\ntwo\"\r\n\r\n").encode()),
     "wide": (0x3f, b"\xff\xfe" + (head + "[HKEY_LOCAL_MACHINE\\Software\\中]\r\n\"😀\"=hex(b):01,02,03,04,05,06,07,08\r\n\r\n").encode("utf-16-le")),
     "cr": (0x07, b"\xff\xfe" + (head + "[HKEY_CLASSES_ROOT\\.reg]\r\n@=\"x\"\r\n\r").encode("utf-16-le")),
+    "namebreak": (0x0b, b"\xff\xfe" + (head + "[HKEY_USERS\\a]\r\n\r\n[HKEY_USERS\\a\\b\r\nc]\r\n\"v\"=\"1\"\r\n\r\n").encode("utf-16-le")),
     "key": (0x80, "HKEY_CURRENT_USER\\Software\\a b/c".encode()),
     "keyroot": (0x81, b"hkey_users"),
     "keybad": (0x82, b"HKCU\\\\x\\"),

@@ -80,7 +80,7 @@ std::optional<std::wstring> ExportFileProblem(const std::wstring& path)
     TFileSource source(path);
     const TRegCheckResult check = CheckRegExport(source);
     if (check.complete) return std::nullopt;
-    return ToWide(FormatText(u"Die Exportdatei ist unvollständig (%s).", u"%s", check.reason));
+    return ToWide(ExportFaultText(check));
 }
 
 std::wstring TempFolder()

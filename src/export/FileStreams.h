@@ -60,7 +60,7 @@ bool ReplaceTarget(const std::wstring& newFile, const std::wstring& target);
 // An export counts only when it is complete: the editor exits 0 even after a write it could not
 // finish (a full drive), leaving a file cut off anywhere. Nothing when the export is complete; an
 // empty text when there is no file (the editor found no such key or could not read it); else why
-// it does not count (German).
+// it does not count (German; ExportFaultText).
 std::optional<std::wstring> ExportFileProblem(const std::wstring& path);
 
 // The user's temporary folder with a trailing delimiter: %temp% expanded, trimmed, in its long

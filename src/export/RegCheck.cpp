@@ -18,6 +18,7 @@ enum class TRegExportCheck::TState : std::uint8_t {
     KeyRoot,     // the root name, collected in root_
     KeyClosed,   // after "[ROOT]"
     KeyPath,     // after "[ROOT\"
+    KeyBreak,    // a key line cut by a line break in a key's name: a further line of it
     At,          // after "@": "="
     Name,        // inside the quoted value name
     NameEscape,  // after a backslash in the name
@@ -60,6 +61,7 @@ enum class TRegExportCheck::TFault : std::uint8_t {
     CutLineEnd,
     NoKey,
     NoFinalBlank,
+    KeyLineBreak,
 };
 
 namespace {
@@ -84,11 +86,17 @@ constexpr std::u16string_view kFaultTexts[] = {
     u"Datei endet mitten im Zeilenende",
     u"Export enthält keinen Schlüssel",
     u"Leerzeile am Ende fehlt",
+    u"Zeilenumbruch im Schlüsselnamen",
 };
 
 // Units decoded per scan call: small enough for the stack, large enough that the call is rare.
 constexpr std::size_t kChunkUnits = 4096;
 constexpr std::size_t kSourceBuffer = std::size_t(64) << 10;
+// A key line is kept this far for naming its key; a longer path is shown cut, ending in "…".
+constexpr std::size_t kKeyTextLimit = 4096;
+// A key name holds at most 255 characters: a key line broken more often than that is no key line
+// whose name holds line breaks, and is reported as an invalid key line.
+constexpr std::size_t kMaxKeyBreaks = 255;
 
 constexpr std::array<bool, 128> AsciiSet(std::string_view members)
 {
@@ -116,6 +124,22 @@ void TRegExportCheck::Fail(TFault fault, std::size_t line)
     state_ = TState::Failed;
     fault_ = fault;
     faultLine_ = line;
+}
+
+void TRegExportCheck::KeepKeyText(const char16_t* units, std::size_t count)
+{
+    const std::size_t room = kKeyTextLimit - keyText_.size();
+    if (count > room) keyTextCut_ = true;
+    keyText_.append(units, std::min(count, room));
+}
+
+// The key line just read does not end the key's name: its further lines follow.
+void TRegExportCheck::BeginKeyBreak()
+{
+    state_ = TState::KeyBreak;
+    keyBreaks_ = 1;
+    count_ = 0;
+    KeepKeyText(&kShownLineBreak, 1);
 }
 
 void TRegExportCheck::Feed(const std::uint8_t* data, std::size_t size)
@@ -253,10 +277,20 @@ void TRegExportCheck::Scan(const char16_t* p, std::size_t n)
             return Fail(TFault::Header, line_);
         case TState::HeaderBlank: return Fail(TFault::HeaderBlank, line_);
         case TState::LineStart:
+            if (afterKeyLine_ && c != u'[' && c != u'@' && c != u'"') {
+                // No line of its own: the key line before ended with "]" and a line break that are
+                // both part of its key's name.
+                BeginKeyBreak();
+                s = state_;
+                break;
+            }
             ++i;
             if (c == u'[') {
                 s = TState::KeyOpen;
                 rootLength_ = 0;
+                keyText_.clear();
+                keyTextCut_ = false;
+                keyLine_ = line_;
                 break;
             }
             if (c != u'@' && c != u'"') return Fail(TFault::BadLine, line_);
@@ -272,6 +306,8 @@ void TRegExportCheck::Scan(const char16_t* p, std::size_t n)
             ++i;
             if (c == u'\\' || c == u']') {
                 if (!IsRootKeyName(std::u16string_view(root_, rootLength_))) return Fail(TFault::KeyLine, line_);
+                KeepKeyText(root_, rootLength_);
+                KeepKeyText(&c, 1);
                 s = c == u']' ? TState::KeyClosed : TState::KeyPath;
                 keyLast_ = c;
                 keyBeforeLast_ = 0;
@@ -281,14 +317,27 @@ void TRegExportCheck::Scan(const char16_t* p, std::size_t n)
             root_[rootLength_++] = c;
             break;
         case TState::KeyClosed: return Fail(TFault::KeyLine, line_);
-        case TState::KeyPath:
+        case TState::KeyPath: {
             // Anything but an empty key name; whether the line ends with "]" is seen at its end.
+            const std::size_t start = i;
             for (; i < n && p[i] != u'\r' && p[i] != u'\n'; ++i) {
                 if (p[i] == u'\\' && keyLast_ == u'\\') return Fail(TFault::KeyLine, line_);
                 keyBeforeLast_ = keyLast_;
                 keyLast_ = p[i];
             }
+            KeepKeyText(p + start, i - start);
             break;
+        }
+        case TState::KeyBreak: {
+            // A line that begins as a key or value line of its own: the key line before was cut,
+            // not broken by its key's name.
+            if (count_ == 0 && (c == u'[' || c == u'@' || c == u'"')) return Fail(TFault::KeyLine, keyLine_);
+            const std::size_t start = i;
+            for (; i < n && p[i] != u'\r' && p[i] != u'\n'; ++i) keyLast_ = p[i];
+            count_ += i - start;
+            KeepKeyText(p + start, i - start);
+            break;
+        }
         case TState::At:
         case TState::AfterName:
             if (c != u'=') return Fail(TFault::ValueLine, line_);
@@ -413,6 +462,7 @@ void TRegExportCheck::EndLine()
 {
     const TState s = state_;
     lastLineEmpty_ = s == TState::LineStart || s == TState::HeaderBlank;
+    afterKeyLine_ = false;
     switch (s) {
     case TState::Header:
         if (count_ != kRegHeader.size()) return Fail(TFault::Header, line_);
@@ -425,12 +475,25 @@ void TRegExportCheck::EndLine()
     case TState::HexStart:
     case TState::HexAfterByte: state_ = TState::LineStart; break;
     case TState::KeyPath:
+        // A line break before the closing "]": one in a key's name, or a cut key line.
+        if (keyLast_ != u']') {
+            BeginKeyBreak();
+            break;
+        }
         // "[ROOT\path]": the last name must not be empty.
-        if (keyLast_ != u']' || keyBeforeLast_ == u'\\') return Fail(TFault::KeyLine, line_);
+        if (keyBeforeLast_ == u'\\') return Fail(TFault::KeyLine, line_);
         [[fallthrough]];
     case TState::KeyClosed:
         sawKey_ = true;
+        afterKeyLine_ = true;
         state_ = TState::LineStart;
+        break;
+    case TState::KeyBreak:
+        // The line that ends with "]" ends the key line: its key's name holds the line breaks.
+        if (count_ > 0 && keyLast_ == u']') return Fail(TFault::KeyLineBreak, keyLine_);
+        if (++keyBreaks_ > kMaxKeyBreaks) return Fail(TFault::KeyLine, keyLine_);
+        KeepKeyText(&kShownLineBreak, 1);
+        count_ = 0;
         break;
     case TState::KeyOpen:
     case TState::KeyRoot: return Fail(TFault::KeyLine, line_);
@@ -464,7 +527,7 @@ void TRegExportCheck::EndLine()
 
 TRegCheckResult TRegExportCheck::Finish()
 {
-    static_assert(std::size(kFaultTexts) == static_cast<std::size_t>(TFault::NoFinalBlank) + 1);
+    static_assert(std::size(kFaultTexts) == static_cast<std::size_t>(TFault::KeyLineBreak) + 1);
     if (!Failed() && !encodingKnown_) {
         const TRegBom bom = RegBomOf(carry_, carryLength_);
         encoding_ = bom.encoding;
@@ -473,6 +536,8 @@ TRegCheckResult TRegExportCheck::Finish()
         std::memmove(carry_, carry_ + bom.bomLength, carryLength_);
     }
     if (!Failed()) Decode(nullptr, 0, true);
+    // No line ended the broken key line: it was cut, as the check saw when its line ended.
+    if (state_ == TState::KeyBreak) Fail(TFault::KeyLine, keyLine_);
     if (!Failed()) {
         if (carryLength_ > 0) {
             Fail(TFault::CutCharacter, line_); // the lone last byte of a UTF-16 export
@@ -511,7 +576,21 @@ TRegCheckResult TRegExportCheck::Finish()
     result.line = faultLine_;
     result.reason = u"Zeile " + IntToText(static_cast<std::int64_t>(faultLine_)) + u": " +
                     std::u16string(kFaultTexts[static_cast<std::size_t>(fault_)]);
+    if (fault_ == TFault::KeyLineBreak) {
+        // Without its closing "]", or cut where it grew too long.
+        result.brokenKey = keyTextCut_ ? keyText_ + u"…" : keyText_.substr(0, keyText_.size() - 1);
+    }
     return result;
+}
+
+std::u16string ExportFaultText(const TRegCheckResult& result)
+{
+    if (!result.brokenKey.empty())
+        return FormatText(u"Der Schlüssel „%s“ enthält einen Zeilenumbruch (⏎) im Namen. Der Registrierungs-Editor schreibt "
+                          u"ihn so, dass die Exportdatei nicht wieder importiert werden kann. Sichern Sie statt des "
+                          u"übergeordneten Schlüssels dessen übrige Unterschlüssel einzeln.",
+                          u"%s", result.brokenKey);
+    return FormatText(u"Die Exportdatei ist unvollständig (%s).", u"%s", result.reason);
 }
 
 TRegCheckResult CheckRegExport(std::span<const std::uint8_t> bytes)

@@ -14,6 +14,10 @@
 // with CR LF, LF or CR; a file with CR LF line ends must not end with a lone CR. A string may run
 // over several lines: the editor on Windows writes the line breaks of a REG_SZ as they are (under
 // Wine as \r\n escapes).
+//
+// A key line that the editor broke over several lines because the key's name holds a line break
+// (any program may create such a key) is told apart from other faults: the check reads on until
+// the line that ends the key line and names the key.
 #include "export/RegMerge.h"
 
 #include <cstddef>
@@ -25,7 +29,17 @@ struct TRegCheckResult {
     bool complete = false;
     std::size_t line = 0;  // 1-based line of the first fault; 0 when complete
     std::u16string reason; // German, for messages: u"Zeile 7: unvollständige Hex-Daten"; empty when complete
+    // The key whose name holds a line break, when that is the fault: its path as the key line
+    // gives it, each line break shown as "⏎". Empty for any other verdict.
+    std::u16string brokenKey;
 };
+
+// How a key's name shows a line break in messages.
+inline constexpr char16_t kShownLineBreak = u'⏎';
+
+// Why an export that is not complete does not count, for messages (German): the key whose name
+// holds a line break and what to do about it, or "Die Exportdatei ist unvollständig (Zeile 7: …)."
+std::u16string ExportFaultText(const TRegCheckResult& result);
 
 class TRegExportCheck {
 public:
@@ -33,7 +47,9 @@ public:
     // The next bytes of the export. Once a fault is found the rest is skipped.
     void Feed(const std::uint8_t* data, std::size_t size);
     void Feed(std::span<const std::uint8_t> bytes) { Feed(bytes.data(), bytes.size()); }
-    // True once a fault is known: no further bytes can make the export complete.
+    // True once the verdict is settled: a fault is known, and no further bytes can change it or its
+    // reason. (After a key line cut by a line break the export is no longer complete, but the
+    // check goes on reading to learn the key's name.)
     bool Failed() const noexcept;
     // The verdict after the last byte. Call once; feeding ends with it.
     [[nodiscard]] TRegCheckResult Finish();
@@ -46,6 +62,8 @@ private:
     void Scan(const char16_t* units, std::size_t count);
     void EndLine();
     void Fail(TFault fault, std::size_t line);
+    void KeepKeyText(const char16_t* units, std::size_t count);
+    void BeginKeyBreak();
 
     bool encodingKnown_ = false;
     TRegEncoding encoding_ = TRegEncoding::Utf8;
@@ -68,6 +86,13 @@ private:
     bool sawCrLf_ = false;
     bool lastLineEmpty_ = false;
     bool sawKey_ = false;
+    // The text of the last key line after its "[", up to kKeyTextLimit units, for naming a key
+    // whose name holds a line break; its line breaks as kShownLineBreak.
+    std::u16string keyText_;
+    bool keyTextCut_ = false;
+    std::size_t keyLine_ = 0;       // where that key line began
+    bool afterKeyLine_ = false;     // the line before this one was a complete key line
+    std::size_t keyBreaks_ = 0;     // line breaks read into the key line so far
 };
 
 TRegCheckResult CheckRegExport(std::span<const std::uint8_t> bytes);

@@ -182,7 +182,7 @@ bool PlainComplete(const Bytes& in)
 
 void RequireSame(const TRegCheckResult& a, const TRegCheckResult& b)
 {
-    Require(a.complete == b.complete && a.line == b.line && a.reason == b.reason);
+    Require(a.complete == b.complete && a.line == b.line && a.reason == b.reason && a.brokenKey == b.brokenKey);
 }
 
 TRegCheckResult Chunked(const Bytes& in, std::uint8_t mode, bool changing)
@@ -204,6 +204,7 @@ void CheckExport(const Bytes& in, std::uint8_t mode)
 {
     const TRegCheckResult whole = CheckRegExport(in);
     Require(whole.complete == whole.reason.empty() && whole.complete == (whole.line == 0));
+    Require(whole.brokenKey.empty() || !whole.complete);
     if (!whole.complete) {
         const std::u16string prefix = u"Zeile " + IntToText(static_cast<std::int64_t>(whole.line)) + u": ";
         Require(whole.reason.starts_with(prefix) && whole.reason.size() > prefix.size());

@@ -262,3 +262,79 @@ TEST(RegCheck, StopsAtTheFirstFault)
     check.Feed(Utf16Le(u"[HKEY_USERS]\r\n\r\n"));
     EXPECT_EQ(check.Finish().reason, u"Zeile 1: falsche Kopfzeile");
 }
+
+// A key whose name holds a line break: the editor writes its key line over several lines. The
+// check names the key, its line breaks shown as "⏎", however the bytes arrive; a key line that
+// was only cut is no such key.
+TEST(RegCheck, NamesAKeyWhoseNameHoldsALineBreak)
+{
+    const std::u16string header = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\P]\r\n\"v\"=\"1\"\r\n\r\n";
+    const std::u16string after = u"\r\n\"w\"=dword:00000001\r\n\r\n[HKEY_CURRENT_USER\\P\\Z]\r\n\r\n";
+    // The key line of the key with that name, as the editor writes it.
+    auto keyLine = [](std::u16string_view name) { return u"[HKEY_CURRENT_USER\\P\\" + std::u16string(name) + u"]"; };
+    std::u16string deep; // 20 names of 255 characters: longer than a message shows
+    for (int i = 0; i < 20; ++i) deep += std::u16string(255, u'x') + u"\\";
+    std::u16string manyBreaks = u"a";
+    for (int i = 0; i < 256; ++i) manyBreaks += u"\r\n";
+    struct NameCase {
+        const char* what;
+        std::u16string text;      // the export after the first key block
+        std::u16string reason;    // empty: complete
+        std::u16string brokenKey; // empty: no key named
+    };
+    const NameCase cases[] = {
+        {"a line break inside the name", keyLine(u"Zeile 1\r\nZeile 2") + after, Reason(6, u"Zeilenumbruch im Schlüsselnamen"),
+         u"HKEY_CURRENT_USER\\P\\Zeile 1⏎Zeile 2"},
+        {"LF alone", keyLine(u"a\nb") + after, Reason(6, u"Zeilenumbruch im Schlüsselnamen"), u"HKEY_CURRENT_USER\\P\\a⏎b"},
+        {"first in the name", keyLine(u"\r\nb") + after, Reason(6, u"Zeilenumbruch im Schlüsselnamen"),
+         u"HKEY_CURRENT_USER\\P\\⏎b"},
+        {"last in the name", keyLine(u"a\r\n") + after, Reason(6, u"Zeilenumbruch im Schlüsselnamen"), u"HKEY_CURRENT_USER\\P\\a⏎"},
+        {"two in a row", keyLine(u"a\r\n\r\nb") + after, Reason(6, u"Zeilenumbruch im Schlüsselnamen"),
+         u"HKEY_CURRENT_USER\\P\\a⏎⏎b"},
+        {"after a ] of the name", keyLine(u"a]\r\nb") + after, Reason(6, u"Zeilenumbruch im Schlüsselnamen"),
+         u"HKEY_CURRENT_USER\\P\\a]⏎b"},
+        {"a subkey of it follows", keyLine(u"a\r\nb") + u"\r\n\r\n" + keyLine(u"a\r\nb\\c") + after,
+         Reason(6, u"Zeilenumbruch im Schlüsselnamen"), u"HKEY_CURRENT_USER\\P\\a⏎b"},
+        {"a long path is shown cut", keyLine(deep + u"a\r\nb") + after, Reason(6, u"Zeilenumbruch im Schlüsselnamen"),
+         (u"HKEY_CURRENT_USER\\P\\" + deep + u"a⏎b]").substr(0, 4096) + u"…"},
+        // Key lines that were cut, not broken by a name.
+        {"a key line follows", u"[HKEY_CURRENT_USER\\P\\a\r\n" + keyLine(u"b") + after, Reason(6, u"ungültige Schlüsselzeile"), u""},
+        {"a value line ending with ] follows", u"[HKEY_CURRENT_USER\\P\\a\r\n\"v\"=\"[x]\"" + after,
+         Reason(6, u"ungültige Schlüsselzeile"), u""},
+        {"the file ends", u"[HKEY_CURRENT_USER\\P\\a\r\nb\r\n\r\n", Reason(6, u"ungültige Schlüsselzeile"), u""},
+        {"more line breaks than a name holds", keyLine(manyBreaks) + after, Reason(6, u"ungültige Schlüsselzeile"), u""},
+        {"names without line breaks", keyLine(u"a]b") + after, u"", u""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = Utf16Le(header + c.text);
+        const TRegCheckResult whole = CheckRegExport(bytes);
+        EXPECT_EQ(whole.complete, c.reason.empty());
+        EXPECT_EQ(Utf16ToUtf8(whole.reason), Utf16ToUtf8(c.reason));
+        EXPECT_EQ(Utf16ToUtf8(whole.brokenKey), Utf16ToUtf8(c.brokenKey));
+        TRegExportCheck check;
+        for (std::uint8_t b : bytes) check.Feed(&b, 1);
+        const TRegCheckResult bytewise = check.Finish();
+        EXPECT_EQ(bytewise.reason, whole.reason);
+        EXPECT_EQ(bytewise.brokenKey, whole.brokenKey);
+    }
+}
+
+// The message of an export that does not count: the key with the line break and what to do, or
+// the line of the fault.
+TEST(RegCheck, FaultTextNamesTheKeyOrTheLine)
+{
+    TRegCheckResult broken;
+    broken.line = 6;
+    broken.reason = u"Zeile 6: Zeilenumbruch im Schlüsselnamen";
+    broken.brokenKey = u"HKEY_CURRENT_USER\\P\\a⏎b";
+    const std::u16string named = ExportFaultText(broken);
+    EXPECT_EQ(named.rfind(u"Der Schlüssel „HKEY_CURRENT_USER\\P\\a⏎b“ enthält einen Zeilenumbruch (⏎) im Namen.", 0), 0u)
+        << Utf16ToUtf8(named);
+    EXPECT_NE(named.find(u"übrige Unterschlüssel"), std::u16string::npos);
+
+    TRegCheckResult cut;
+    cut.line = 7;
+    cut.reason = u"Zeile 7: unvollständige Hex-Daten";
+    EXPECT_EQ(ExportFaultText(cut), u"Die Exportdatei ist unvollständig (Zeile 7: unvollständige Hex-Daten).");
+}

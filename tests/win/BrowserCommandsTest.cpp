@@ -168,6 +168,9 @@ TEST_F(BrowserCommands, ExportOfTheBrowsedKey)
 TEST_F(BrowserCommands, FailedExportsAreReportedAndKeepTheOldFile)
 {
     keys.SetText(L"a", L"1", REG_SZ, L"A");
+    // Any program can give a key a name with a line break; the editor writes its key line broken.
+    keys.SetText(L"b", L"2", REG_SZ, L"Eltern\\Gut");
+    keys.CreateSub(L"Eltern\\Zeile 1\nZeile 2");
     const std::wstring file = folder / L"alt.reg";
     const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n\r\n");
     struct Case {
@@ -186,6 +189,10 @@ TEST_F(BrowserCommands, FailedExportsAreReportedAndKeepTheOldFile)
          L"Die bisherige Datei „" + file + L"“ konnte nicht ersetzt werden.", 1},
         {"the editor cannot be started", Path(L"A"), false, true, kNotMade,
          L"Der Registrierungs-Editor konnte nicht gestartet werden.", 1},
+        {"a subkey's name holds a line break", Path(L"Eltern"), false, false, kNotMade,
+         L"Der Schlüssel „" + Path(L"Eltern") + L"\\Zeile 1⏎Zeile 2“ enthält einen Zeilenumbruch (⏎) im Namen. Der "
+         L"Registrierungs-Editor schreibt ihn so, dass die Exportdatei nicht wieder importiert werden kann. Sichern Sie statt "
+         L"des übergeordneten Schlüssels dessen übrige Unterschlüssel einzeln.", 1},
         {"a quote in the typed path", Path(L"A\"B"), false, false, kFailed,
          L"Der Pfad „" + Path(L"A\"B") + L"“ enthält ein Anführungszeichen und kann dem Registrierungs-Editor nicht übergeben werden.", 0},
         {"an empty typed path (the whole registry)", L"", false, false, kFailed, L"Der Schlüsselpfad ist leer.", 0},

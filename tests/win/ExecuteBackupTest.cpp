@@ -321,6 +321,38 @@ TEST_F(BackupRun, FullDrivesNeverReplaceTheBackup)
     }
 }
 
+// A subkey whose name holds a line break (any program can create one) makes the editor write its
+// key line broken in two. The export does not count, the previous backup stays, and the message
+// names that subkey, its line break shown as "⏎" (among several keys: RoundTrip). Backing up the
+// parent's other subkeys instead, as the help advises, gives a complete backup.
+TEST_F(BackupRun, KeyNameWithALineBreakIsNamedAndTheOldBackupKept)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"Eltern\\Gut");
+    keys.CreateSub(L"Eltern\\Zeile 1\nZeile 2");
+    keys.SetText(L"y", L"2", REG_SZ, L"Anderer");
+    const std::wstring named = L"Der Schlüssel „" + Key(L"Eltern") + L"\\Zeile 1⏎Zeile 2“ enthält einen Zeilenumbruch (⏎) im Namen.";
+    const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n");
+    const std::wstring target = folder / L"umbruch.reg";
+
+    WriteAll(target, old);
+    WriteJob(L"Eltern", {target, {Key(L"Eltern")}});
+    EXPECT_EQ(main.Backup.Run(L"Eltern", true), TBackupOutcome::Failed);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(L"Der Registry-Export konnte nicht erstellt werden!\r\n\r\n" + named, 0), 0u)
+        << Utf16ToUtf8(ToU16(boxes[0].text));
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"umbruch.reg"});
+    ExpectIdleAfterRun();
+
+    // The siblings instead of the parent.
+    boxes.clear();
+    WriteJob(L"Geschwister", {target, {Key(L"Eltern\\Gut"), Key(L"Anderer")}});
+    EXPECT_EQ(main.Backup.Run(L"Geschwister", true), TBackupOutcome::Done);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(ReadAll(target), old);
+    ExpectIdleAfterRun();
+}
+
 // A key path with a double quote cannot be carried to the editor: it is reported as a failed
 // export and the editor is not started for it; another key of the job is still exported.
 TEST_F(BackupRun, KeyPathWithAQuoteIsReportedNotPassedToTheEditor)

@@ -359,7 +359,8 @@ TEST_F(RoundTrip, TrickyKeysAndValuesComeBackFromTheMergedBackup)
 
 // A key name with a line break cannot be carried by the .reg format: the editor writes its key
 // line over two lines. The run's check finds that export broken and leaves that job key out,
-// saying which and why, instead of putting a file into the backup that would import wrongly.
+// naming the subkey with the line break (shown as "⏎"), instead of putting a file into the
+// backup that would import wrongly.
 TEST_F(RoundTrip, AKeyNameWithALineBreakLeavesItsJobKeyOutAndSaysSo)
 {
     keys.SetText(L"Wert", L"gut", REG_SZ, L"Gut");
@@ -370,9 +371,10 @@ TEST_F(RoundTrip, AKeyNameWithALineBreakLeavesItsJobKeyOutAndSaysSo)
     EXPECT_EQ(main.Backup.Run(L"Zeilen", true), TBackupOutcome::Partial);
     ASSERT_EQ(main.Backup.MissingKeys().size(), 1u);
     EXPECT_EQ(ToWide(main.Backup.MissingKeys()[0].key), Full(L"Zeilen"));
-    const std::string reason = Utf16ToUtf8(main.Backup.MissingKeys()[0].reason);
-    EXPECT_NE(reason.find("Zeile"), std::string::npos) << reason;
-    std::printf("  %s\n", reason.c_str());
+    const std::u16string reason = main.Backup.MissingKeys()[0].reason;
+    EXPECT_EQ(reason.rfind(u"Der Schlüssel „" + ToU16(Full(L"Zeilen")) + u"\\a⏎b“ enthält einen Zeilenumbruch (⏎) im Namen.", 0), 0u)
+        << Utf16ToUtf8(reason);
+    std::printf("  %s\n", Utf16ToUtf8(reason).c_str());
 
     ::RegDeleteTreeW(HKEY_CURRENT_USER, keys.Join(L"Gut").c_str());
     ShellExecuteAndWait(L"open", L"regedit.exe", L"/s \"" + target + L"\"", L"", SW_HIDE, true, WaitPolicy{20, {}});
