@@ -20,7 +20,7 @@ enum class TBackupOutcome {
     NotRun,    // the job has no Keys subkey: nothing was shown, exported or stored
     Declined,  // "Backup nicht durchführen" on the confirmation page
     Cancelled, // "Abbrechen" during the run
-    Failed,    // no new export: the message was shown, the previous target is unchanged
+    Failed,    // no new export (a job without keys too): the message was shown, the previous target is unchanged
     Done,      // the target holds the new export
     Partial,   // the target holds the new export without some of its keys (MissingKeys tells which)
 };

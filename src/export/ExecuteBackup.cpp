@@ -34,6 +34,7 @@ namespace {
 constexpr wchar_t kExportFailed[] = L"Der Registry-Export konnte nicht erstellt werden!";
 constexpr wchar_t kExportCaption[] = L"Registry-Export";
 constexpr wchar_t kMerging[] = L"Exporte werden zusammengefügt...";
+constexpr wchar_t kNoKeys[] = L"Der Auftrag enthält keine Schlüssel. Die bisherige Sicherung bleibt erhalten.";
 
 void ShowExportFailure(const std::wstring& reason = {})
 {
@@ -109,6 +110,13 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
 {
     TProgressView& view = *view_;
     const TJobStore store;
+
+    // A job whose key list is empty would replace the backup with a file of only the header: the
+    // previous backup stays, and the user learns why.
+    if (keys.empty()) {
+        ShowExportFailure(kNoKeys);
+        return TBackupOutcome::Failed;
+    }
 
     if (AutoMode || !store.Confirm(BackupName)) {
         view.SetDecision(TRunDecision::Run);
@@ -187,8 +195,8 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (missing[i]) missing_.push_back({ToU16(keys[i]), ToU16(*missing[i])});
     // Several keys of which none was exported give no backup at all, only a header: the previous
-    // backup stays. (A job without keys gives the header alone, as asked.)
-    if (!keys.empty() && missing_.size() == keys.size()) {
+    // backup stays.
+    if (missing_.size() == keys.size()) {
         ShowExportFailure(MissingKeysText(missing_));
         return TBackupOutcome::Failed;
     }

@@ -144,6 +144,16 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     WriteJob(L"Keiner", {target, {Key(L"gibt es nicht"), Key(L"auch nicht")}});
     EXPECT_EQ(RunOnceProcess(L"/run Keiner").Wait(), 1);
     EXPECT_EQ(ReadAll(target), kOld);
+    // A Keys subkey without keys: nothing to back up, the previous target stays, and standard
+    // error tells why.
+    WriteJob(L"Leer", {target, {}});
+    const std::wstring emptyErrors = folder / L"leer.txt";
+    EXPECT_EQ(RunOnceProcess(L"/run Leer", emptyErrors).Wait(), 1);
+    EXPECT_EQ(ReadAll(target), kOld);
+    const Bytes emptyRaw = ReadAll(emptyErrors);
+    EXPECT_NE(Utf8ToUtf16(std::string(emptyRaw.begin(), emptyRaw.end())).find(u"Der Auftrag enthält keine Schlüssel."),
+              std::u16string::npos);
+    ::DeleteFileW(emptyErrors.c_str());
 
     // Some keys missing: the others are written, the status says so, and standard error names
     // each missing key with the reason.

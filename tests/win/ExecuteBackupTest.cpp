@@ -167,15 +167,36 @@ TEST_F(BackupRun, TwoKeysMergeIntoOneFileWithOneHeader)
     ExpectIdleAfterRun();
 }
 
-TEST_F(BackupRun, KeysSubkeyWithoutValuesGivesTheHeaderAlone)
+// A job whose Keys subkey holds no key has nothing to back up: the previous backup stays, and the
+// message says why, before any question of a scheduled run. The final steps run as after any run.
+TEST_F(BackupRun, EmptyKeyListKeepsTheOldBackupAndSaysWhy)
 {
+    const Bytes old = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[alt]\r\n");
     const std::wstring target = folder / L"empty.reg";
-    WriteJob(L"Empty", {target, {}});
-    EXPECT_EQ(main.Backup.Run(L"Empty", true), TBackupOutcome::Done);
-    EXPECT_TRUE(starts.empty());
-    EXPECT_EQ(ReadAll(target), Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n"));
-    EXPECT_TRUE(boxes.empty());
-    ExpectIdleAfterRun();
+    for (const bool autoMode : {true, false}) {
+        SCOPED_TRACE(autoMode ? "started by the user" : "scheduled, with confirmation");
+        WriteAll(target, old);
+        WriteJob(L"Empty", {target, {}, 0u, 1u});
+        SetJobNextBackup(L"Empty", 5.0);
+        boxes.clear();
+        bool asked = false;
+        Later answer(300, [&] {
+            if (!progress.Visible()) return;
+            asked = true;
+            ClickProgress(progress, TFormProgress::kButtonCancel);
+        });
+        EXPECT_EQ(main.Backup.Run(L"Empty", autoMode), TBackupOutcome::Failed);
+        EXPECT_FALSE(asked);
+        EXPECT_TRUE(starts.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"Der Registry-Export konnte nicht erstellt werden!\r\n\r\n"
+                                 L"Der Auftrag enthält keine Schlüssel. Die bisherige Sicherung bleibt erhalten.");
+        EXPECT_EQ(boxes[0].caption, L"Registry-Export");
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"empty.reg"});
+        EXPECT_EQ(JobNextBackup(L"Empty"), 0.0);
+        ExpectIdleAfterRun();
+    }
 }
 
 TEST_F(BackupRun, WithoutKeysSubkeyNothingHappens)
