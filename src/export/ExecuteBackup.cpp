@@ -77,6 +77,7 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
 {
     if (!view_) throw std::logic_error("the progress view is missing");
     view_->SetDecision(TRunDecision::Undecided);
+    // The job is read once, at the start: its keys here, the rest as the run's first step.
     const auto keys = TJobStore().KeyPaths(BackupName);
     if (!keys) return TBackupOutcome::NotRun;
 
@@ -117,8 +118,15 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         ShowExportFailure(kNoKeys);
         return TBackupOutcome::Failed;
     }
+    // What else the run uses of its job, read before anything is asked or done: a job edited
+    // while the question waits is run as it was when asked. Each value is read on its own
+    // through the store, so that a broken value the run never uses fails nothing (loading the
+    // whole record checks every value). Confirm is required, and read, only for a run that may ask.
+    const bool ask = !AutoMode && store.Confirm(BackupName);
+    std::wstring target = store.SaveTo(BackupName);
+    const bool addDate = store.AddDate(BackupName);
 
-    if (AutoMode || !store.Confirm(BackupName)) {
+    if (!ask) {
         view.SetDecision(TRunDecision::Run);
         view.ShowProgressPage();
         if (const auto visible = ProgressVisibility(TSettingsStore::WindowState(), ::IsWindowVisible(host_.OwnerWindow()) != FALSE))
@@ -144,13 +152,12 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     view.SetMarquee(true);
     host_.SetTrayAnimation(true);
 
-    std::wstring target = store.SaveTo(BackupName);
     // A relative target would land in whatever the current folder is (another under "/run" than
     // at logon), a device or a folder takes no file: refused before anything is touched, by the
     // rule the wizard applies too.
     if (const auto problem = BackupTargetProblem(target))
         throw Exception(ToU16(*problem + L" Die Sicherung wurde nicht durchgeführt."));
-    if (store.AddDate(BackupName)) target = ToWide(AddDateTarget(ToU16(target), StampOf(ClockNow())));
+    if (addDate) target = ToWide(AddDateTarget(ToU16(target), StampOf(ClockNow())));
     const std::wstring folder = ToWide(FolderOf(ToU16(target)));
     if (!folder.empty() && !ForceDirectories(folder))
         throw Exception(FormatText(u"Der Ordner „%s“ konnte nicht angelegt werden.", u"%s", ToU16(folder)));

@@ -54,12 +54,27 @@ public:
     void ReportMissingKeys(const std::wstring&, const std::vector<TMissingKey>&, std::size_t) noexcept override {}
 };
 
-// The file named first in the editor's arguments: /e "<file>" "<key>".
-std::wstring ExportFile(const std::wstring& parameter)
-{
-    const std::size_t open = parameter.find(L'"');
-    return parameter.substr(open + 1, parameter.find(L'"', open + 1) - open - 1);
-}
+// Stands in for the editor: writes a complete export of the key named at once (/e "<file>" "<key>"),
+// unless the stop rule has ended it; counts its starts and keeps the keys it exported.
+struct StandInEditor {
+    std::size_t starts = 0;
+    std::vector<std::wstring> keys;
+    void Use(TBackupRun& run)
+    {
+        run.Seams.startEditor = [this](const std::wstring&, const std::wstring& parameter, WORD, const WaitPolicy& wait) {
+            ++starts;
+            if (wait.stop && wait.stop()) return -1;
+            const std::size_t a = parameter.find(L'"');
+            const std::size_t b = parameter.find(L'"', a + 1);
+            const std::size_t c = parameter.find(L'"', b + 1);
+            const std::wstring key = parameter.substr(c + 1, parameter.size() - c - 2);
+            keys.push_back(key);
+            WriteAll(parameter.substr(a + 1, b - a - 1),
+                     Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[" + key + L"]\r\n\"x\"=\"1\"\r\n\r\n"));
+            return 0;
+        };
+    }
+};
 
 } // namespace
 
@@ -115,15 +130,8 @@ TEST(BackupRunView, TheViewFollowsTheRunAndItsDecisions)
         };
         TBackupRun run(host);
         run.SetProgressView(&view);
-        std::size_t starts = 0;
-        run.Seams.startEditor = [&](const std::wstring&, const std::wstring& parameter, WORD, const WaitPolicy& wait) {
-            ++starts;
-            if (wait.stop && wait.stop()) return -1; // the stop rule ends the editor
-            const std::wstring key = parameter.substr(parameter.rfind(L'"', parameter.size() - 2) + 1);
-            WriteAll(ExportFile(parameter), Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[" +
-                                                      key.substr(0, key.size() - 1) + L"]\r\n\"x\"=\"1\"\r\n\r\n"));
-            return 0;
-        };
+        StandInEditor editor;
+        editor.Use(run);
         boxes.clear();
 
         EXPECT_EQ(run.Run(L"Sicht", !c.asks), c.outcome);
@@ -134,12 +142,41 @@ TEST(BackupRunView, TheViewFollowsTheRunAndItsDecisions)
         const std::vector<std::wstring> hostCalls =
             exported ? std::vector<std::wstring>{L"busy", L"tray on", L"idle", L"tray off"} : std::vector<std::wstring>{L"idle", L"tray off"};
         EXPECT_EQ(host.calls, hostCalls);
-        EXPECT_EQ(starts, exported ? 2u : 0u);
+        EXPECT_EQ(editor.starts, exported ? 2u : 0u);
         EXPECT_EQ(ReadAll(target) != old, c.replaced);
         EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"sicht.reg"}) << "nothing of the run is left beside the target";
         EXPECT_EQ(ProgramDword(JobSub(L"Sicht"), L"Confirm"), c.confirmAfter);
         EXPECT_TRUE(boxes.empty());
     }
     SetMessageBoxHook({});
+    ProgramUnderTest::ResetProgramKey();
+}
+
+// The run reads its job once, at its start: a job edited while the question waits (another
+// target, the date added, another key) is run as it was when the question was asked.
+TEST(BackupRunView, AJobEditedWhileTheQuestionWaitsRunsAsAsked)
+{
+    ProgramUnderTest::ResetProgramKey();
+    {
+        TApplication application;
+        TestFolder folder;
+        const std::wstring asked = L"HKEY_CURRENT_USER\\Software\\A";
+        WriteJob(L"Frage", {folder / L"gefragt.reg", {asked}, 0u, 1u});
+        FakeHost host;
+        FakeView view;
+        view.onConfirmation = [&](FakeView& v) {
+            ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(L"Frage") + L"\\Keys").c_str());
+            WriteJob(L"Frage", {folder / L"bearbeitet.reg", {L"HKEY_CURRENT_USER\\Software\\B"}, 1u, 1u});
+            v.decision = TRunDecision::Run;
+        };
+        TBackupRun run(host);
+        run.SetProgressView(&view);
+        StandInEditor editor;
+        editor.Use(run);
+
+        EXPECT_EQ(run.Run(L"Frage", false), TBackupOutcome::Done);
+        EXPECT_EQ(editor.keys, std::vector<std::wstring>{asked});
+        EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"gefragt.reg"});
+    }
     ProgramUnderTest::ResetProgramKey();
 }
