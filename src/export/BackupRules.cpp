@@ -2,6 +2,8 @@
 
 #include "common/Text.h"
 
+#include <algorithm>
+
 namespace {
 constexpr std::u16string_view kRegExtension = u".reg";
 
@@ -25,6 +27,46 @@ std::u16string AddDateTarget(std::u16string_view saveTo, const TRunStamp& stamp)
     target += Digits(stamp.Hour, 2) + u"-" + Digits(stamp.Minute, 2);
     target += kRegExtension;
     return target;
+}
+
+std::vector<std::u16string> RetentionSurplus(std::u16string_view saveTo, const std::vector<std::u16string>& names, int keep)
+{
+    if (keep <= 0) return {};
+    // The file part of the dated target, without its stamp and extension: what every dated file
+    // of the job begins with.
+    const std::u16string dated = AddDateTarget(saveTo, TRunStamp{});
+    constexpr std::size_t kStamp = 16; // "yyyy-mm-dd hh-nn"
+    const std::size_t slash = dated.find_last_of(u"\\/");
+    const std::u16string base = dated.substr(slash == std::u16string::npos ? 0 : slash + 1,
+                                             dated.size() - kStamp - kRegExtension.size() -
+                                                 (slash == std::u16string::npos ? 0 : slash + 1));
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; };
+    const auto sameBase = [&](std::u16string_view name) {
+        if (name.size() < base.size()) return false;
+        for (std::size_t i = 0; i < base.size(); ++i)
+            if (fold(name[i]) != fold(base[i])) return false;
+        return true;
+    };
+    const auto isStamp = [](std::u16string_view stamp) {
+        static constexpr std::u16string_view kShape = u"dddd-dd-dd dd-dd";
+        for (std::size_t i = 0; i < kShape.size(); ++i) {
+            const bool digit = stamp[i] >= u'0' && stamp[i] <= u'9';
+            if (kShape[i] == u'd' ? !digit : stamp[i] != kShape[i]) return false;
+        }
+        return true;
+    };
+    std::vector<std::pair<std::u16string, std::u16string>> own; // stamp, name
+    for (const std::u16string& name : names) {
+        if (name.size() != base.size() + kStamp + kRegExtension.size() || !sameBase(name)) continue;
+        const std::u16string_view rest = std::u16string_view(name).substr(base.size());
+        if (!isStamp(rest.substr(0, kStamp)) || rest.substr(kStamp) != kRegExtension) continue;
+        own.emplace_back(std::u16string(rest.substr(0, kStamp)), name);
+    }
+    if (own.size() <= static_cast<std::size_t>(keep)) return {};
+    std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::u16string> surplus;
+    for (std::size_t i = static_cast<std::size_t>(keep); i < own.size(); ++i) surplus.push_back(own[i].second);
+    return surplus;
 }
 
 std::u16string TempExportFileName(std::size_t index)

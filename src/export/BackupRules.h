@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A local date and time to the minute.
 struct TRunStamp {
@@ -20,6 +21,13 @@ struct TRunStamp {
 // the stamp as "yyyy-mm-dd hh-nn" and ".reg" are appended. A ".reg" elsewhere in the path (a
 // folder "x.reg.d", a name "a.region") stays as it is.
 std::u16string AddDateTarget(std::u16string_view saveTo, const TRunStamp& stamp);
+
+// Of `names` (the files in the folder of a dated target), those a run of the job keeps no longer:
+// the files the job itself names (the file part of AddDateTarget for any stamp: its base name, a
+// blank, "yyyy-mm-dd hh-nn" of digits, ".reg"; letter case of the base aside) beyond the newest
+// `keep`, newest by the stamp in the name. Nothing when `keep` is 0 or less (keep all); any other
+// file, a name like the job's but not of its pattern included, is never among them.
+std::vector<std::u16string> RetentionSurplus(std::u16string_view saveTo, const std::vector<std::u16string>& names, int keep);
 
 // "REGEXP" + index + ".tmp": the export of key `index` of a job with other than one key.
 std::u16string TempExportFileName(std::size_t index);

@@ -73,6 +73,7 @@ struct TJobRecord {
     std::optional<bool> Confirm;
     std::optional<std::int32_t> Recover;    // absent: no missed-run handling
     std::optional<TDateTime> NextBackup;    // absent: no missed-run handling
+    std::optional<std::int32_t> Keep;       // dated backups kept after a run; absent or 0: all
     // The schedule's values as stored.
     std::array<std::optional<bool>, 8> OnDay; // [1] OnSunday .. [7] OnSaturday; [0] unused
     std::optional<bool> TimeEnabled;

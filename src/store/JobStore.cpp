@@ -229,6 +229,7 @@ TJobRecord ReadRecord(const TRegistry& reg, const std::wstring& name)
     record.Confirm = flag(job::kConfirm);
     record.Recover = integer(job::kRecover);
     record.NextBackup = ReadDateTimeIfPresent(reg, job::kNextBackup);
+    record.Keep = integer(job::kKeep);
     for (int day = 1; day <= 7; ++day)
         record.OnDay[static_cast<std::size_t>(day)] = flag(JobValueName(static_cast<TJobValue>(day - 1)));
     record.TimeEnabled = flag(job::kTimeEnabled);
@@ -267,6 +268,7 @@ void WriteRecord(TRegistry& reg, const TJobRecord& record)
     flag(job::kConfirm, record.Confirm);
     integer(job::kRecover, record.Recover);
     if (record.NextBackup) reg.WriteDateTime(job::kNextBackup, *record.NextBackup);
+    integer(job::kKeep, record.Keep);
 }
 } // namespace
 

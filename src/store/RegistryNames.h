@@ -53,6 +53,7 @@ inline constexpr const wchar_t* kDayRestriction = L"DayRestriction";
 inline constexpr const wchar_t* kConfirm = L"Confirm";
 inline constexpr const wchar_t* kRecover = L"Recover";
 inline constexpr const wchar_t* kNextBackup = L"NextBackup";
+inline constexpr const wchar_t* kKeep = L"Keep";
 inline constexpr const wchar_t* kKeys = L"Keys";
 } // namespace job
 

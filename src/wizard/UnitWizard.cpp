@@ -278,12 +278,22 @@ void TFormWizard::CreateFinishPage()
                    L"Fügt dem Dateinamen Datum und Uhrzeit des Zeitpunkts der Durchführung an "
                    L"(Beispiel: backup 2002-07-30 15-30.reg).");
 
-    Pages.AddLabel(p, ColumnBounds(204, 14), L"Auftragsname", TFontRole::Bold);
+    constexpr int keepLeft = kPageLeft + kNoteIndent;
+    CheckBoxFinishKeep.Create(Handle(), kCheckBoxFinishKeep, {}, L"");
+    Pages.Place(CheckBoxFinishKeep, p, {keepLeft, 194, 16, 16});
+    LabelFinishKeepCheck.Create(Handle(), kLabelFinishKeepCheck, {}, L"Nur die neuesten", TLabelStyle{TLabelStyle::Align::Left, false, true});
+    Pages.Place(LabelFinishKeepCheck, p, {keepLeft + 20, 196, 98, 14});
+    SpinEditFinishKeep.Create(Handle(), kSpinEditFinishKeep, {}, 1, kMaxKeep, 1, 10, false);
+    Pages.Place(SpinEditFinishKeep, p, {keepLeft + 120, 193, 56, 20});
+    SpinEditFinishKeep.SetColours(theme::kBlue, theme::kCream);
+    Pages.AddLabel(p, {keepLeft + 182, 196, 180, 14}, L"Sicherungen behalten");
+
+    Pages.AddLabel(p, ColumnBounds(226, 14), L"Auftragsname", TFontRole::Bold);
     FlatEditFinishJobName.Create(Handle(), kFlatEditFinishJobName, {}, L"Unbenannt",
                                  TEditStyle{false, false, true, static_cast<int>(kMaxJobName)});
-    Pages.Place(FlatEditFinishJobName, p, ColumnBounds(222, 21));
+    Pages.Place(FlatEditFinishJobName, p, ColumnBounds(244, 21));
     FlatEditFinishJobName.SetColours(theme::kBlue, theme::kCream);
-    Pages.AddLabel(p, ColumnBounds(248, 28),
+    Pages.AddLabel(p, ColumnBounds(270, 28),
                    L"Legt einen max. 50 Zeichen langen Auftragsnamen fest, unter dem dieser Auftrag abgespeichert "
                    L"werden soll.");
     Pages.AddLabel(p, ColumnBounds(330, 28),
@@ -501,6 +511,14 @@ void TFormWizard::RadioButtonExecutionMonthClick()
     else FlatTabControlExecution.SetSelectedIndex(1);
 }
 
+void TFormWizard::CheckBoxFinishDateTimeClick()
+{
+    const bool dated = CheckBoxFinishDateTime.Checked();
+    CheckBoxFinishKeep.SetEnabled(dated);
+    LabelFinishKeepCheck.SetEnabled(dated);
+    SpinEditFinishKeep.SetEnabled(dated);
+}
+
 void TFormWizard::MaskEditExecutionTimeChange()
 {
     if (!timeRed_) return;
@@ -590,6 +608,9 @@ void TFormWizard::ShowRecord(const TJobRecord& record)
     FileSaveEditSave.SetText(W(record.SaveTo));
     Tag = record.Mode.value_or(2);
     CheckBoxFinishDateTime.SetChecked(record.AddDate.value_or(false));
+    CheckBoxFinishKeep.SetChecked(record.Keep.value_or(0) > 0);
+    if (record.Keep.value_or(0) > 0) SpinEditFinishKeep.SetValue(*record.Keep);
+    CheckBoxFinishDateTimeClick();
     CheckBoxExecutionIntervall.SetChecked(Required(record.IntEnabled, TJobValue::IntEnabled));
     CheckBoxExecutionTime.SetChecked(Required(record.TimeEnabled, TJobValue::TimeEnabled));
     static constexpr TJobValue kDays[7] = {TJobValue::OnMonday,   TJobValue::OnTuesday, TJobValue::OnWednesday,
@@ -617,6 +638,9 @@ TJobRecord TFormWizard::Record() const
     record.SaveTo = ToU16(FileSaveEditSave.Text());
     record.Mode = Tag;
     record.AddDate = CheckBoxFinishDateTime.Checked();
+    // Absent stays absent while nothing is to be deleted: such a job keeps every file, as always.
+    if (CheckBoxFinishKeep.Checked() && CheckBoxFinishDateTime.Checked()) record.Keep = SpinEditFinishKeep.Value();
+    else if (record.Keep) record.Keep = 0;
     record.Intervall = SpinEditExecutionMinutes.Value();
     record.IntEnabled = CheckBoxExecutionIntervall.Checked();
     record.Time = ToU16(MaskEditExecutionTime.Time());
@@ -653,6 +677,9 @@ void TFormWizard::ResetFields()
     SetJobNameText(L"Unbenannt");
     FileSaveEditSave.SetText(L"");
     CheckBoxFinishDateTime.SetChecked(false);
+    CheckBoxFinishKeep.SetChecked(false);
+    SpinEditFinishKeep.SetValue(10);
+    CheckBoxFinishDateTimeClick();
     SpinEditExecutionMinutes.SetValue(60);
     CheckBoxExecutionIntervall.SetChecked(false);
     MaskEditExecutionTime.SetTime(L"18:00");
@@ -799,6 +826,8 @@ LRESULT TFormWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             case kLabelKeysChangeMode: LabelKeysChangeModeClick(); return 0;
             case kLabelExecutionIntervallCheck: LabelExecutionIntervallCheckClick(); return 0;
             case kLabelExecutionTimeCheck: LabelExecutionTimeCheckClick(); return 0;
+            case kLabelFinishKeepCheck: LabelFinishKeepCheckClick(); return 0;
+            case kCheckBoxFinishDateTime: CheckBoxFinishDateTimeClick(); return 0;
             case kRadioButtonExecutionWeek: RadioButtonExecutionWeekClick(); return 0;
             case kRadioButtonExecutionMonth: RadioButtonExecutionMonthClick(); return 0;
             default: break;

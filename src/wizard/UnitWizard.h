@@ -73,7 +73,12 @@ public:
         kFileSaveEditSave,
         kCheckBoxFinishDateTime,
         kFlatEditFinishJobName,
+        kCheckBoxFinishKeep,
+        kLabelFinishKeepCheck,
+        kSpinEditFinishKeep,
     };
+    // How many dated backups a job may keep at most ("Nur die neuesten [N] Sicherungen behalten").
+    static constexpr int kMaxKeep = 999;
     // Commands of the catalogue's menu items in the main window: this + catalogue index.
     static constexpr UINT kMenuProgramFirst = 2000;
     static constexpr UINT kMenuProgramLimit = 12000;
@@ -110,6 +115,10 @@ public:
     void ListViewKeysDblClick();
     void LabelExecutionIntervallCheckClick() { CheckBoxExecutionIntervall.SetChecked(!CheckBoxExecutionIntervall.Checked()); }
     void LabelExecutionTimeCheckClick() { CheckBoxExecutionTime.SetChecked(!CheckBoxExecutionTime.Checked()); }
+    void LabelFinishKeepCheckClick() { CheckBoxFinishKeep.SetChecked(!CheckBoxFinishKeep.Checked()); }
+    // Only a job that adds the date to its target writes a new file each run: the count of files
+    // to keep is offered with the date only.
+    void CheckBoxFinishDateTimeClick();
     void FlatTabControlExecutionTabChanged();
     void RadioButtonExecutionWeekClick();
     void RadioButtonExecutionMonthClick();
@@ -157,6 +166,9 @@ public:
     TFileNameEdit FileSaveEditSave;
     TToolTips Hints; // of the flat buttons
     TCheckBox CheckBoxFinishDateTime;
+    TCheckBox CheckBoxFinishKeep;
+    TLabel LabelFinishKeepCheck;
+    TSpinEdit SpinEditFinishKeep;
     TEdit FlatEditFinishJobName;
 
     TWizardSeams Seams; // tests only

@@ -107,6 +107,40 @@ TEST(BackupRules, TargetsNoRunCanWriteAreNamedWithTheirReason)
     }
 }
 
+// Which files a dated job keeps no longer: only its own names, beyond the newest `keep`.
+TEST(BackupRules, RetentionTakesOnlyTheJobsOwnOlderFiles)
+{
+    const std::vector<std::u16string> folder = {
+        u"backup 2026-12-01 10-00.reg", u"backup 2026-12-03 09-15.reg", u"BACKUP 2026-12-02 23-59.reg",
+        u"backup 2026-11-30 08-00.reg", u"backup 2026-12-04 00-00.reg",
+        // not the job's: another base, no blank, a stamp of another shape, another extension, a copy
+        u"backup2 2026-11-01 10-00.reg", u"backup2026-11-01 10-00.reg", u"backup 2026-11-01 1000.reg",
+        u"backup 2026-11-01 10-00.reg.bak", u"backup 2026-11-01 10-00 (2).reg", u"backup 2026-1a-01 10-00.reg",
+        u"backup.reg", u"notizen.txt", u"Kopie von backup 2026-11-01 10-00.reg",
+    };
+    struct Case {
+        std::u16string_view saveTo;
+        int keep;
+        std::vector<std::u16string> surplus;
+    };
+    const Case cases[] = {
+        {u"C:\\S\\backup.reg", 0, {}},
+        {u"C:\\S\\backup.reg", -1, {}},
+        {u"C:\\S\\backup.reg", 5, {}},
+        {u"C:\\S\\backup.reg", 3, {u"backup 2026-12-01 10-00.reg", u"backup 2026-11-30 08-00.reg"}},
+        {u"C:\\S\\Backup.reg", 1,
+         {u"backup 2026-12-03 09-15.reg", u"BACKUP 2026-12-02 23-59.reg", u"backup 2026-12-01 10-00.reg",
+          u"backup 2026-11-30 08-00.reg"}},
+        // Without ".reg" the dated names are the same: "backup 2026-12-04 00-00.reg".
+        {u"\\\\server\\share\\backup", 4, {u"backup 2026-11-30 08-00.reg"}},
+        {u"C:\\S\\andere.reg", 1, {}},
+        {u"C:\\S\\backup 2026-12-04 00-00.reg", 1, {}}, // its own dated names are longer
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RetentionSurplus(c.saveTo, folder, c.keep), c.surplus) << Utf16ToUtf8(c.saveTo) << " keep " << c.keep;
+    }
+}
+
 TEST(BackupRules, ReportOfMissingKeys)
 {
     EXPECT_EQ(MissingKeysBalloonText(u"Täglich", 1, 3), u"Auftrag „Täglich“: 1 von 3 Schlüsseln wurde nicht gesichert.");

@@ -197,6 +197,7 @@ TJobRecord WholeRecord()
     record.Confirm = false;
     record.Recover = 0;
     record.NextBackup = 46372.75;
+    record.Keep = 3;
     for (int day = 1; day <= 7; ++day) record.OnDay[static_cast<std::size_t>(day)] = day % 2 == 0;
     record.TimeEnabled = true;
     record.IntEnabled = false;
@@ -225,6 +226,7 @@ TEST(JobStore, ASavedRecordHasTheStoredLayoutAndLoadsBackTheSame)
         {L"Confirm", {REG_DWORD, DwordBytes(0)}},
         {L"Recover", {REG_DWORD, DwordBytes(0)}},
         {L"NextBackup", {REG_BINARY, DoubleBytes(46372.75)}},
+        {L"Keep", {REG_DWORD, DwordBytes(3)}},
         {L"OnSunday", {REG_DWORD, DwordBytes(0)}},
         {L"OnMonday", {REG_DWORD, DwordBytes(1)}},
         {L"OnTuesday", {REG_DWORD, DwordBytes(0)}},
@@ -259,7 +261,8 @@ TEST(JobStore, ASavedRecordHasTheStoredLayoutAndLoadsBackTheSame)
     ASSERT_TRUE(sparse.has_value());
     EXPECT_EQ(sparse->SaveTo, u"C:\\k.reg");
     EXPECT_FALSE(sparse->SaveToExpands);
-    EXPECT_FALSE(sparse->Confirm || sparse->Recover || sparse->NextBackup || sparse->Intervall || sparse->Time || sparse->Keys);
+    EXPECT_FALSE(sparse->Confirm || sparse->Recover || sparse->NextBackup || sparse->Keep || sparse->Intervall || sparse->Time ||
+                 sparse->Keys);
     jobs.store.Save(*sparse, L"knapp");
     const KeyTree saved = CaptureKeyTree(jobs.key.Join(L"Backups\\knapp"));
     std::vector<std::wstring> names;

@@ -269,7 +269,15 @@ TEST_F(Wizard, ASaveStoresTheFieldsAsTheJobRecord)
         wizard.CheckListBoxIntervallMonthDays.SetChecked(30, true);
         ::SendMessageW(wizard.Handle(), WM_COMMAND, MAKEWPARAM(TFormWizard::kRadioButtonExecutionMonth, BN_CLICKED), 0);
         wizard.ButtonNext.Click();
-        wizard.CheckBoxFinishDateTime.SetChecked(true);
+        // The count of files to keep is offered only with the date in the name.
+        HWND form = wizard.Handle();
+        EXPECT_FALSE(wizard.CheckBoxFinishKeep.Enabled());
+        user_input::ClickAt(form, user_input::CentreIn(wizard.CheckBoxFinishDateTime.Handle(), form));
+        EXPECT_TRUE(wizard.CheckBoxFinishDateTime.Checked());
+        EXPECT_TRUE(wizard.CheckBoxFinishKeep.Enabled());
+        user_input::ClickAt(form, user_input::CentreIn(wizard.LabelFinishKeepCheck.Handle(), form));
+        EXPECT_TRUE(wizard.CheckBoxFinishKeep.Checked());
+        wizard.SpinEditFinishKeep.SetValue(3);
         wizard.FileSaveEditSave.SetText(target);
         wizard.FlatEditFinishJobName.SetText(L"Voll");
         shown = wizard.Record();
@@ -280,6 +288,7 @@ TEST_F(Wizard, ASaveStoresTheFieldsAsTheJobRecord)
     expected.SaveTo = ToU16(target);
     expected.Mode = 1;
     expected.AddDate = true;
+    expected.Keep = 3;
     expected.Intervall = 45;
     expected.IntEnabled = true;
     expected.Time = u"08:00";
