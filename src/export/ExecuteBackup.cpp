@@ -123,6 +123,16 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     const bool ask = !AutoMode && store.Confirm(BackupName);
     std::wstring target = store.SaveTo(BackupName);
     const bool addDate = store.AddDate(BackupName);
+    // A dated job may keep only its newest backups: the older ones go once this run has written
+    // its file in full, never after a run that failed or left keys out.
+    const int keep = addDate ? store.Keep(BackupName).value_or(0) : 0;
+    const std::wstring undated = target;
+    // (A file that cannot be deleted now, opened elsewhere say, is among the older ones again at
+    // the next run; the backup itself is done.)
+    const auto done = [&] {
+        DeleteSurplusBackups(undated, keep);
+        return TBackupOutcome::Done;
+    };
 
     if (!ask) {
         view.SetDecision(TRunDecision::Run);
@@ -171,7 +181,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         if (Stopped()) return TBackupOutcome::Cancelled;
         const TKeyExportResult result = exporter.ExportReplacing(keys[0], target);
         switch (result.end) {
-        case TKeyExportEnd::Done: return TBackupOutcome::Done;
+        case TKeyExportEnd::Done: return done();
         case TKeyExportEnd::Stopped: return TBackupOutcome::Cancelled;
         case TKeyExportEnd::NotExported: ShowExportFailure(); break;
         case TKeyExportEnd::NotReplaced:
@@ -231,7 +241,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         return TBackupOutcome::Failed;
     }
     unkept.Keep();
-    return missing_.empty() ? TBackupOutcome::Done : TBackupOutcome::Partial;
+    return missing_.empty() ? done() : TBackupOutcome::Partial;
 }
 
 void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)

@@ -187,6 +187,12 @@ std::optional<TDateTime> TJobStore::NextBackup(const std::wstring& BackupName) c
     return ReadJobKey(JobKey(BackupName), [](TRegistry& reg) { return ReadDateTimeIfPresent(reg, job::kNextBackup); });
 }
 
+std::optional<std::int32_t> TJobStore::Keep(const std::wstring& BackupName) const
+{
+    return ReadOptional<std::int32_t>(JobKey(BackupName), job::kKeep,
+                                      [](TRegistry& reg, const wchar_t* name) { return reg.ReadInteger(name); });
+}
+
 std::optional<std::vector<std::wstring>> TJobStore::KeyPaths(const std::wstring& BackupName) const
 {
     TRegistry reg;

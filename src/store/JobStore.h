@@ -64,6 +64,7 @@ public:
     bool Confirm(const std::wstring& BackupName) const;                 // required
     std::optional<std::int32_t> Recover(const std::wstring& BackupName) const;  // absent: no missed-run handling
     std::optional<TDateTime> NextBackup(const std::wstring& BackupName) const;  // absent: no missed-run handling
+    std::optional<std::int32_t> Keep(const std::wstring& BackupName) const;     // absent: keep every dated backup
     // The value names of the Keys subkey in the order the registry enumerates them; nullopt when
     // the job has no Keys subkey (such a job is never run).
     std::optional<std::vector<std::wstring>> KeyPaths(const std::wstring& BackupName) const;

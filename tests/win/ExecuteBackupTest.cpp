@@ -489,6 +489,54 @@ TEST_F(BackupRun, AddDateNamesTheFileAfterTheMinuteOfTheRun)
     EXPECT_TRUE(boxes.empty());
 }
 
+// A dated job with Keep 3: a run that wrote its file leaves the newest three of the job's own
+// files and every other file; a run that failed deletes nothing.
+TEST_F(BackupRun, KeepLeavesTheNewestOwnBackupsAndNothingElse)
+{
+    keys.SetText(L"Lauf", L"eins", REG_SZ, L"A");
+    const std::wstring dir = folder / L"ziel";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    std::vector<std::wstring> own;
+    for (int day = 1; day <= 10; ++day) own.push_back(L"backup 2026-12-" + std::wstring(day < 10 ? L"0" : L"") + std::to_wstring(day) + L" 08-00.reg");
+    const std::vector<std::wstring> foreign = {L"backup.reg", L"notizen.txt", L"backup 2026-12-01 08-00.reg.bak",
+                                               L"backup 2026-12-01 0800.reg", L"andere 2026-12-01 08-00.reg"};
+    for (const auto& name : own) WriteAll(dir + L"\\" + name, Utf16File(L"alt"));
+    for (const auto& name : foreign) WriteAll(dir + L"\\" + name, Utf16File(L"fremd"));
+    WriteJob(L"Dated", {dir + L"\\backup.reg", {Key(L"A")}, 1u});
+    SetProgramDword(JobSub(L"Dated"), L"Keep", 3);
+    const TClockOverride clock([] { return TLocalTime{{2026, 12, 16}, 9, 30, 12, 0}; });
+    const auto names = [&] {
+        std::vector<std::wstring> found;
+        WIN32_FIND_DATAW data{};
+        HANDLE find = ::FindFirstFileW((dir + L"\\*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found.push_back(data.cFileName);
+            while (::FindNextFileW(find, &data));
+            ::FindClose(find);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::vector<std::wstring> before = own;
+    before.insert(before.end(), foreign.begin(), foreign.end());
+    std::sort(before.begin(), before.end());
+
+    // A failed run (its one key is gone) deletes nothing.
+    SetProgramDword(JobSub(L"Dated") + L"\\Keys", Key(L"fehlt"), 1);
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(L"Dated") + L"\\Keys").c_str(), Key(L"A").c_str());
+    EXPECT_EQ(main.Backup.Run(L"Dated", true), TBackupOutcome::Failed);
+    EXPECT_EQ(names(), before);
+
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, (L"Software\\Kestrava\\Tessarel\\" + JobSub(L"Dated") + L"\\Keys").c_str(), Key(L"fehlt").c_str());
+    SetProgramDword(JobSub(L"Dated") + L"\\Keys", Key(L"A"), 1);
+    EXPECT_EQ(main.Backup.Run(L"Dated", true), TBackupOutcome::Done);
+    std::vector<std::wstring> after = {L"backup 2026-12-09 08-00.reg", L"backup 2026-12-10 08-00.reg", L"backup 2026-12-16 09-30.reg"};
+    after.insert(after.end(), foreign.begin(), foreign.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(names(), after);
+}
+
 // A scheduled run of a job with Confirm asks first. "Backup nicht durchführen" ends the run, and
 // NextBackup is written all the same; the tick box turns Confirm off whatever the answer.
 TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
