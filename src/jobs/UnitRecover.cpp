@@ -1,7 +1,5 @@
 #include "jobs/UnitRecover.h"
 
-#include "win/Wait.h"
-
 void TFormRecover::Create(HWND owner)
 {
     CreateForm(L"TFormRecover", owner);
@@ -20,15 +18,7 @@ TRecoverAnswer TFormRecover::Ask(const std::wstring& BackupName)
 {
     Decision = TRecoverDecision::Undecided;
     LabelWelcomeInfo.SetText(L"Auftrag '" + BackupName + L"' konnte beim letzten Sicherungszeitpunkt nicht durchgeführt werden.");
-    HWND main = ::GetWindow(Handle(), GW_OWNER);
-    if (main) ::EnableWindow(main, FALSE);
-
-    ShowForm();
-    ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ::SetForegroundWindow(Handle());
-    ButtonOK.Focus();
-
-    WaitUntil([this] { return Decision != TRecoverDecision::Undecided; });
+    ShowModal(&ButtonOK);
     if (Decision == TRecoverDecision::Undecided) FormClose(); // the program ends: nothing decided
     return RecoverAnswer(Decision, CheckBoxConfirmRecoverNot.Checked());
 }

@@ -18,8 +18,8 @@ public:
     // Created once at program start, owned by the main window; hidden until needed.
     void Create(HWND owner);
 
-    // Asks about the missed run of the job: disables the main window, shows the dialog on top
-    // with the focus and processes messages until the user has decided (or the program ends).
+    // Asks about the missed run of the job: shows the dialog modally, on top with the focus on
+    // "OK", until the user has decided (or the program ends).
     TRecoverAnswer Ask(const std::wstring& BackupName);
 
     // The user's decision for the current question; undecided while the dialog is open.

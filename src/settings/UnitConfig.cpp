@@ -109,16 +109,6 @@ void TFormConfig::ButtonApplyClick()
     FormClose();
 }
 
-bool TFormConfig::FormKeyDown(WPARAM key)
-{
-    if (key != VK_F1) return false;
-    if (host_)
-        host_->OpenHelp();
-    else
-        OpenHelpFile();
-    return true;
-}
-
 bool TFormConfig::VistaOrLater() const
 {
     if (Seams.vistaOrLater) return Seams.vistaOrLater();

@@ -16,8 +16,6 @@ public:
     virtual std::wstring ProgramPath() const = 0;
     // TFormMain.AutoUpdate: the update check follows the new state without a restart.
     virtual void SetAutoUpdate(bool on) = 0;
-    // The main window's help command.
-    virtual void OpenHelp() = 0;
 };
 
 class TFormConfig : public TFixedForm {
@@ -46,8 +44,6 @@ public:
     // the main window's AutoUpdate and closes the dialog. A registry error stops it where it
     // happens and leaves the dialog open.
     void ButtonApplyClick();
-    // F1 opens the help.
-    bool FormKeyDown(WPARAM key);
 
     TCheckBox CheckBoxStartWithWindows;
     TCheckBox CheckBoxMinimizeToTray;
@@ -67,9 +63,6 @@ public:
             shellExecute;
         std::function<bool()> vistaOrLater;
     } Seams;
-
-protected:
-    bool PreviewKeyDown(WPARAM key) override { return FormKeyDown(key); }
 
 private:
     static constexpr int kPage = 0; // the dialog's one page

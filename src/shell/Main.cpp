@@ -60,7 +60,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     try {
         main.Create(!runOnce.wanted);
         wizard.Create(main.Handle(), main.WizardHost());
-        keys.Create(main.Handle(), wizard);
+        keys.Create(wizard);
         progress.Create(main.Handle());
         recover.Create(main.Handle());
         info.Create(main.Handle());

@@ -64,9 +64,12 @@ void TFormMain::Create(bool restore)
     CenterOver(nullptr);
     SetKeyPreview(true);
     // Tab and Shift+Tab go round the address box, the key tree, the value list and the job list;
-    // the menu commands have shortcuts (F1 is seen by FormKeyDown first).
+    // the menu commands have shortcuts.
     SetTabNavigation(true);
-    SetShortcuts({{'M', kMenuProgrammMinimieren, true}, {'Q', kMenuProgrammBeenden, true}, {'I', kMenuHilfeInfo, true}});
+    SetShortcuts({{VK_F1, kMenuHilfeHilfe},
+                  {'M', kMenuProgrammMinimieren, true},
+                  {'Q', kMenuProgrammBeenden, true},
+                  {'I', kMenuHilfeInfo, true}});
     TApplication::Instance().AddForm(this);
     TimerTime = std::make_unique<TTimer>(*this, kTimerTime, 1000, [this] { TimerTimeTimer(); });
     CreateControls();
@@ -322,15 +325,6 @@ void TFormMain::FormDestroy()
     const bool maximized = ::IsZoomed(Handle()) != FALSE;
     if (maximized || !::IsWindowVisible(Handle())) r = wp.rcNormalPosition; // the bounds the user set
     TSettingsStore::SaveWindowBounds(r.left, r.top, r.right - r.left, r.bottom - r.top, maximized);
-}
-
-bool TFormMain::FormKeyDown(WPARAM key)
-{
-    if (key == VK_F1) {
-        MenuHilfeHilfeExecute();
-        return true;
-    }
-    return false;
 }
 
 void TFormMain::TimerTimeTimer() { StatusBar.SetPanelText(1, LocalClockText()); }

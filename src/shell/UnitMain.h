@@ -85,7 +85,6 @@ public:
     void FormCreate();
     bool FormCloseQuery();
     void FormDestroy();
-    bool FormKeyDown(WPARAM key);
     void TimerTimeTimer();
     void ActionMainMenuBarMainControlCreated();
     void MenuProgrammMinimierenExecute();
@@ -132,8 +131,6 @@ public:
     void AddAddressHistory(const std::wstring& path) { Browser.AddAddressHistory(path); }
     std::wstring StatusText(int panel) const;
 
-    bool PreviewKeyDown(WPARAM key) override { return FormKeyDown(key); }
-
     // Where tests stand in for the shell: the tray icon's calls (set before Create).
     struct {
         TTrayIcon::NotifyFunction trayNotify;
@@ -165,7 +162,6 @@ private:
     void JobSaved(const std::wstring& name, const std::wstring& replaced) override { JobPanel.JobSaved(name, replaced); }
     std::vector<std::wstring>& CatalogueKeys() override { return KeyList; }
     HMENU KeyAssistantMenu() override;
-    void Help() override { MenuHilfeHilfeExecute(); }
     // TBrowserHost
     void SetProgressText(const std::wstring& text) override;
     void SetClockRunning(bool on) override;
@@ -174,7 +170,6 @@ private:
     void NewJobWithKey(const std::wstring& key) override;
     // TConfigHost
     void SetAutoUpdate(bool on) override { AutoUpdate = on; }
-    void OpenHelp() override { MenuHilfeHilfeExecute(); }
     // TUpdateHost
     bool UpdateEnabled() const override { return AutoUpdate; }
     TDateTime LastUpdateCheck() const override { return UpdateCheck; }

@@ -7,7 +7,6 @@
 #include "win/FileVersion.h"
 #include "win/Paths.h"
 #include "win/Theme.h"
-#include "win/Wait.h"
 #include "win/WinText.h"
 
 #include <wininet.h>
@@ -93,22 +92,6 @@ void TFormUpdate::Create(HWND owner)
     HTTPGetUpdate->OnDoneFile = [this](const std::wstring& file, std::uint64_t size) { HTTPGetUpdateDoneFile(file, size); };
     HTTPGetUpdate->OnError = [this](const std::wstring& message) { HTTPGetUpdateError(message); };
     HTTPGetUpdate->OnProgress = [this](std::uint64_t bytes) { HTTPGetUpdateProgress(bytes); };
-}
-
-void TFormUpdate::ShowModal()
-{
-    HWND owner = ::GetWindow(Handle(), GW_OWNER);
-    if (owner) ::EnableWindow(owner, FALSE);
-    struct Enable {
-        HWND owner;
-        ~Enable()
-        {
-            if (owner) ::EnableWindow(owner, TRUE);
-        }
-    } enable{owner};
-    ShowForm();
-    FormShow();
-    WaitUntil([this] { return !Visible(); });
 }
 
 void TFormUpdate::AutoCheck()

@@ -49,13 +49,11 @@ public:
     TFormUpdate();
     ~TFormUpdate() override;
 
-    // Created once at program start, owned by the main window; hidden until needed.
+    // Created once at program start, owned by the main window; hidden until needed. The menu
+    // command "&Aktualisierung" shows it modally (ShowModal); showing it starts a check.
     void Create(HWND owner);
     void SetHost(TUpdateHost* host) noexcept { host_ = host; }
 
-    // The menu command "&Aktualisierung": shows the window modally (its owner disabled meanwhile);
-    // showing it starts a check.
-    void ShowModal();
     // The background check of the scheduler's tick: starts a check when it is switched on, more
     // than a day has passed since the last answer and the system reports an internet connection.
     void AutoCheck();
@@ -66,7 +64,7 @@ public:
     bool Downloading() const noexcept { return HTTPGetUpdate && HTTPGetUpdate->Busy() && !HTTPGetUpdate->Aborted(); }
 
     // Event handlers.
-    void FormShow();
+    void FormShow() override;
     void ButtonCloseClick();
     void Button_Update_DownloadClick();
     void Button_Update_CancelClick();

@@ -5,6 +5,7 @@
 #include "win/Paths.h"
 #include "win/Theme.h"
 #include "win/Resources.h"
+#include "win/Wait.h"
 
 void TFixedForm::CreateForm(const wchar_t* className, HWND owner, const FormOptions& options)
 {
@@ -30,9 +31,28 @@ void TFixedForm::CreateForm(const wchar_t* className, HWND owner, const FormOpti
 void TFixedForm::ShowForm()
 {
     HWND owner = ::GetWindow(Handle(), GW_OWNER);
-    if (!Visible()) CenterOver(owner);
+    if (!Visible()) CenterOver(options_.centredOnScreen ? nullptr : owner);
     Show();
     BringToFront();
+}
+
+void TFixedForm::ShowModal(TControl* focus)
+{
+    HWND owner = ::GetWindow(Handle(), GW_OWNER);
+    FormShow();
+    if (owner) ::EnableWindow(owner, FALSE);
+    try {
+        ShowForm();
+        if (focus) focus->Focus();
+        if (SeamShowModal) SeamShowModal();
+        else WaitUntil([this] { return !Visible(); });
+    } catch (...) {
+        if (owner) ::EnableWindow(owner, TRUE);
+        if (Visible()) FormClose();
+        throw;
+    }
+    if (Visible()) FormClose();
+    if (owner) ::EnableWindow(owner, TRUE); // whether or not FormClose has done it already
 }
 
 RECT TFixedForm::PageRect() const

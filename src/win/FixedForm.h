@@ -1,7 +1,8 @@
 #pragma once
 // The program's fixed-size windows share one frame: caption "Tessarel", a 634 x 426 client area,
 // the logo on the left, a white page on the right and a light-cream bar at the bottom; F1 opens
-// the help. Closing hides the window (it is created once and reused) and runs FormClose.
+// the help. Closing hides the window (it is created once and reused) and runs FormClose. A window
+// that asks something is shown modally: its owner disabled until it is hidden again.
 //
 // Every size is given in 96-DPI units and scaled to the window's DPI: the frame here, the controls
 // through the page layout `Pages`, which also shows one page of controls at a time.
@@ -10,6 +11,7 @@
 #include "win/Gdi.h"
 #include "win/Window.h"
 
+#include <functional>
 #include <string>
 
 class TFixedForm : public TWindow {
@@ -27,6 +29,12 @@ public:
 
     // Shows the window centred over its owner and brings it to the front (not modal).
     void ShowForm();
+    // Shows the window modally: FormShow first, then the window in front with its owner disabled,
+    // until it is hidden again; a window still shown when the wait ends (the program ends, a test
+    // has returned) is closed. `focus`: the control that takes the focus once the window shows.
+    void ShowModal(TControl* focus = nullptr);
+    // Runs while the window is shown instead of the modal wait (tests stand in for the user).
+    std::function<void()> SeamShowModal;
 
 protected:
     struct FormOptions {
@@ -36,6 +44,7 @@ protected:
         bool bottomBar = true;
         bool topMost = true;
         bool toolWindow = false;
+        bool centredOnScreen = false; // ShowForm centres it on the screen, not over its owner
     };
     void CreateForm(const wchar_t* className, HWND owner, const FormOptions& options);
     void CreateForm(const wchar_t* className, HWND owner) { CreateForm(className, owner, FormOptions{}); }
@@ -75,6 +84,8 @@ protected:
     // The bottom bar's default button (Enter presses it), on every page.
     void CreateDefaultButton(TButton& button, UINT id, const std::wstring& caption);
 
+    // Before the window is shown modally: fill it for this showing.
+    virtual void FormShow() {}
     // The close box or Esc: by default hides the window.
     virtual void FormClose() { Hide(); }
 

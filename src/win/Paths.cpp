@@ -48,8 +48,19 @@ bool ForceDirectories(const std::wstring& path)
     return ::CreateDirectoryW(p.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+namespace {
+std::function<void()>& OpenHelpHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void SetOpenHelpHook(std::function<void()> hook) { OpenHelpHook() = std::move(hook); }
+
 void OpenHelpFile()
 {
+    if (const auto& hook = OpenHelpHook()) return hook();
     const std::wstring file = ProgramFolder() + L"hilfe.pdf";
     ::ShellExecuteW(nullptr, L"open", file.c_str(), L"", L"", SW_SHOW);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Folders of the running program and the user.
+#include <functional>
 #include <string>
 
 // Full path of the running program file.
@@ -13,5 +14,7 @@ bool ForceDirectories(const std::wstring& path);
 // Opens "hilfe.pdf" from the program folder with the shell. A failure is not reported: a
 // missing help file must not disturb the user's work.
 void OpenHelpFile();
+// Tests: runs instead of the shell when the help is opened (empty: the shell again).
+void SetOpenHelpHook(std::function<void()> hook);
 // The text with its %variables% replaced by their values (unknown ones stay as they are).
 std::wstring ExpandEnvironment(const std::wstring& text);

@@ -3,16 +3,15 @@
 #include "registry/RegistryRules.h"
 #include "win/Application.h"
 #include "win/Theme.h"
-#include "win/Wait.h"
 #include "wizard/Catalogue.h"
 #include "wizard/UnitWizard.h"
 #include "wizard/WizardPictures.h"
 
-void TFormKeys::Create(HWND owner, TFormWizard& wizard)
+void TFormKeys::Create(TFormWizard& wizard)
 {
     wizard_ = &wizard;
     wizard.SetKeyPicker(this);
-    CreateForm(L"TFormKeys", owner, FormOptions{kWidth, kHeight, false, true, true, true});
+    CreateForm(L"TFormKeys", wizard.Handle(), FormOptions{kWidth, kHeight, false, true, true, true, true});
     Pages.AddLabel(TPageLayout::kEveryPage, {10, 10, kWidth - 20, 16},
                    L"Bitte markieren Sie den Registry-Schlüssel, der in die Sicherung übernommen werden soll:");
     TLabel& frame = Pages.AddLabel(TPageLayout::kEveryPage, {9, 30, 525, 286}, L"");
@@ -85,32 +84,6 @@ void TFormKeys::ButtonApplyClick()
         wizard_->TickProgram(path, true);
     }
     FormClose();
-}
-
-void TFormKeys::ShowModal()
-{
-    HWND wizard = wizard_->Handle();
-    ::EnableWindow(wizard, FALSE);
-    // Centred on the screen.
-    CenterOver(nullptr);
-    Show();
-    BringToFront();
-    struct Enable {
-        HWND window;
-        ~Enable() { ::EnableWindow(window, TRUE); }
-    } enable{wizard};
-    if (SeamShowModal) SeamShowModal();
-    else WaitUntil([this] { return !Visible(); });
-    if (Visible()) FormClose();
-}
-
-bool TFormKeys::PreviewKeyDown(WPARAM key)
-{
-    if (key == VK_F1) {
-        wizard_->Host().Help();
-        return true;
-    }
-    return false;
 }
 
 LRESULT TFormKeys::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -6,8 +6,6 @@
 #include "win/FixedForm.h"
 #include "win/ListControls.h"
 
-#include <functional>
-
 class TFormWizard;
 
 class TFormKeys : public TFixedForm {
@@ -16,10 +14,9 @@ public:
     static constexpr int kWidth = 543; // 96-DPI units
     static constexpr int kHeight = 377;
 
-    // Created once at program start, after the wizard whose key list it fills.
-    void Create(HWND owner, TFormWizard& wizard);
-    // Shows the picker modally; returns when it is closed.
-    void ShowModal();
+    // Created once at program start, after the wizard whose key list it fills and which owns it;
+    // shown modally (ShowModal) in the middle of the screen.
+    void Create(TFormWizard& wizard);
 
     void TreeViewRegExpanded(HTREEITEM Node);
     void TreeViewRegChange();
@@ -30,14 +27,11 @@ public:
     TButton ButtonApply;
     TRegKeyTree Tree{TreeViewReg};
 
-    // Runs while the picker is shown instead of the modal wait (tests).
-    std::function<void()> SeamShowModal;
     // How many levels were read from the registry (tests: a node is read once).
     int ReadCount() const noexcept { return reads_; }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    bool PreviewKeyDown(WPARAM key) override;
 
 private:
     static constexpr UINT kMsgExpand = WM_APP + 1;

@@ -11,7 +11,6 @@
 #include "win/Paths.h"
 #include "win/Resources.h"
 #include "win/Theme.h"
-#include "win/Wait.h"
 #include "win/WinText.h"
 #include "wizard/UnitKeys.h"
 #include "wizard/WizardPictures.h"
@@ -541,24 +540,6 @@ void TFormWizard::LabelKeysChangeModeClick()
 
 // ---- Showing, closing
 
-void TFormWizard::ShowModal()
-{
-    HWND owner = ::GetWindow(Handle(), GW_OWNER);
-    FormShow();
-    if (owner) ::EnableWindow(owner, FALSE);
-    ShowForm();
-    try {
-        if (Seams.showModal) Seams.showModal();
-        else WaitUntil([this] { return !Visible(); });
-    } catch (...) {
-        if (owner) ::EnableWindow(owner, TRUE);
-        if (Visible()) FormClose();
-        throw;
-    }
-    if (Visible()) FormClose(); // the wait ended otherwise (the program ends, a test returned)
-    if (owner) ::EnableWindow(owner, TRUE);
-}
-
 void TFormWizard::NewJob() { ShowModal(); }
 
 void TFormWizard::NewJobWithKey(const std::wstring& key, bool recursive)
@@ -703,15 +684,6 @@ void TFormWizard::DpiChanged(int oldDpi)
 }
 
 void TFormWizard::FormDestroy() { TSettingsStore::SetDefaultMode(Tag); }
-
-bool TFormWizard::PreviewKeyDown(WPARAM key)
-{
-    if (key == VK_F1) {
-        host_->Help();
-        return true;
-    }
-    return false;
-}
 
 // ---- Saving
 

@@ -39,13 +39,6 @@ public:
     // The "&Key-Assistent" submenu of the main menu, filled by the wizard; its commands are
     // kMenuProgramFirst + catalogue index (nullptr: no menu).
     virtual HMENU KeyAssistantMenu() = 0;
-    virtual void Help() = 0;
-};
-
-// Where tests stand in for the user; empty members mean the real thing.
-struct TWizardSeams {
-    // Runs while the wizard is shown instead of the modal wait (the wizard is visible meanwhile).
-    std::function<void()> showModal;
 };
 
 class TFormWizard : public TFixedForm {
@@ -108,7 +101,7 @@ public:
     int Page() const noexcept { return page_; }
     void ButtonNextClick();
     void ButtonBackClick();
-    void FormShow();
+    void FormShow() override;
     void FlatButtonKeysAddClick();
     void FlatButtonKeysDeleteClick();
     bool ListViewKeysKeyDown(WPARAM key);
@@ -171,11 +164,8 @@ public:
     TSpinEdit SpinEditFinishKeep;
     TEdit FlatEditFinishJobName;
 
-    TWizardSeams Seams; // tests only
-
 protected:
     void FormClose() override;
-    bool PreviewKeyDown(WPARAM key) override;
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void DpiChanged(int oldDpi) override;
 
@@ -189,7 +179,6 @@ private:
     TLabel& AddBackdrop(int page, const TBounds& units96, COLORREF colour);
     void LoadCatalogue();
     void ShowDayPanel(bool week);
-    void ShowModal();
     // The reset of every close: the fields, then the timer on again.
     void ResetWizard();
     void ResetFields();

@@ -28,9 +28,7 @@ struct Start {
 struct TestHost : TConfigHost {
     std::wstring ProgramPath() const override { return kProgramPath; }
     void SetAutoUpdate(bool on) override { autoUpdate.push_back(on); }
-    void OpenHelp() override { ++help; }
     std::vector<bool> autoUpdate;
-    int help = 0;
 };
 
 // The dialog as the program creates it, with the start of logontask.exe recorded and the
@@ -41,9 +39,11 @@ struct Dialog {
     TestHost host;
     std::vector<Start> starts;
     bool vista = true;
+    int help = 0; // how often the help was opened
 
     explicit Dialog(HWND owner = nullptr, bool withHost = true)
     {
+        SetOpenHelpHook([this] { ++help; });
         config.Seams.shellExecute = [this](HWND parent, const std::wstring& operation, const std::wstring& file,
                                            const std::wstring& parameters, const std::wstring& directory, int show) {
             starts.push_back({parent, operation, file, parameters, directory, show});
@@ -52,6 +52,9 @@ struct Dialog {
         config.Create(owner);
         if (withHost) config.SetHost(host);
     }
+    ~Dialog() { SetOpenHelpHook({}); }
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
     Start LogonTask(const wchar_t* parameters) const
     {
         return {config.Handle(), L"open", kProgramPath + L"logontask.exe", parameters, L"", SW_HIDE};
@@ -276,7 +279,7 @@ TEST(Config, MainWindowOpensTheDialogFromItsMenuAndFollowsAutoUpdateAtOnce)
 }
 
 // The close box and Esc store nothing and start nothing; reopening shows the stored values again
-// where they exist and keeps the edits where they do not. F1 opens the main window's help.
+// where they exist and keeps the edits where they do not. F1 opens the help.
 TEST(Config, CloseBoxAndEscStoreNothingAndF1OpensTheHelp)
 {
     const Shown edited{false, true, false, false, 2};
@@ -293,7 +296,7 @@ TEST(Config, CloseBoxAndEscStoreNothingAndF1OpensTheHelp)
         d.Press(VK_ESCAPE);
         EXPECT_TRUE(d.config.Visible());
         d.Press(VK_F1);
-        EXPECT_EQ(d.host.help, 1);
+        EXPECT_EQ(d.help, 1);
         ::SendMessageW(d.config.Handle(), WM_CLOSE, 0, 0);
         EXPECT_FALSE(d.config.Visible());
         EXPECT_EQ(StoredFive(), before);

@@ -29,7 +29,7 @@ struct ProgramWindows {
     {
         main.Create();
         wizard.Create(main.Handle(), main.WizardHost());
-        keys.Create(main.Handle(), wizard);
+        keys.Create(wizard);
         progress.Create(main.Handle());
         recover.Create(main.Handle());
         info.Create(main.Handle());

@@ -68,7 +68,7 @@ protected:
         main.Create(false);
         main.MyPath = folder.Path() + L"\\";
         wizard.Create(main.Handle(), main.WizardHost());
-        keys.Create(main.Handle(), wizard);
+        keys.Create(wizard);
         TFormMain::Companions companions;
         companions.Wizard = &wizard;
         companions.Keys = &keys;
@@ -124,7 +124,7 @@ protected:
     // Runs "Auftrag erstellen" with `drive` standing in for the user while the wizard is shown.
     void NewJob(std::function<void()> drive)
     {
-        wizard.Seams.showModal = std::move(drive);
+        wizard.SeamShowModal = std::move(drive);
         ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsNew, 0);
     }
     // Fills pages 2 and 3 and presses "Fertig"; a job needs a key, so one without gets one.
@@ -357,7 +357,7 @@ TEST_F(Wizard, NameClashAndTheCarriedOverValues)
     auto edit = [&](const std::wstring& name) {
         main.JobPanel.ListViewJobs.ClearSelection();
         main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Alt"));
-        wizard.Seams.showModal = [&] {
+        wizard.SeamShowModal = [&] {
             EXPECT_FALSE(main.Scheduler.Enabled()) << "editing stops the timer";
             while (wizard.Page() < 3) wizard.ButtonNext.Click();
             wizard.FlatEditFinishJobName.SetText(name);
@@ -379,7 +379,7 @@ TEST_F(Wizard, NameClashAndTheCarriedOverValues)
     answers = {IDNO};
     main.JobPanel.ListViewJobs.ClearSelection();
     main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Neu"));
-    wizard.Seams.showModal = [&] {
+    wizard.SeamShowModal = [&] {
         Finish(L"Alt", folder / L"d.reg");
         EXPECT_TRUE(wizard.Visible());
         EXPECT_EQ(wizard.Page(), 3);
@@ -421,7 +421,7 @@ TEST_F(Wizard, LoadingAJob)
         EXPECT_FALSE(wizard.RadioButtonExecutionWeek.Checked());
         EXPECT_EQ(wizard.FlatTabControlExecution.SelectedIndex(), 1);
         EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"A"), L"nein"}}));
-        wizard.Seams.showModal = [] {};
+        wizard.SeamShowModal = [] {};
         wizard.NewJob(); // shows and closes: the reset
         EXPECT_TRUE(KeyRows().empty());
     }
@@ -430,7 +430,7 @@ TEST_F(Wizard, LoadingAJob)
     main.GetJobs();
     main.JobPanel.ListViewJobs.Select(0);
     bool shown = false;
-    wizard.Seams.showModal = [&] { shown = true; };
+    wizard.SeamShowModal = [&] { shown = true; };
     ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
     EXPECT_FALSE(shown);
     EXPECT_TRUE(wizard.EditingItem.empty());
@@ -568,7 +568,7 @@ TEST_F(Wizard, AJobMadeThroughTheWizardRunsThroughTheExport)
     const std::wstring target = folder / L"made.reg";
     // The browser's "&Neuer Auftrag" opens it in Advanced mode with the browsed key listed.
     bool shown = false;
-    wizard.Seams.showModal = [&] {
+    wizard.SeamShowModal = [&] {
         shown = true;
         EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"A"), L"ja"}}));
         Finish(L"Gemacht", target);
@@ -590,7 +590,7 @@ TEST_F(Wizard, ASaveThatFailsPartWayLeavesTheWizardOnPage3WithTheTimerRunning)
     SaveJob(L"Kaputt", folder / L"k.reg");
     main.JobPanel.ListViewJobs.Select(0);
     boxes.clear();
-    wizard.Seams.showModal = [&] {
+    wizard.SeamShowModal = [&] {
         EXPECT_FALSE(main.Scheduler.Enabled());
         SetProgramText(kJob + L"Kaputt", L"Confirm", L"kein Zahlenwert"); // read back while saving: raises
         Finish(L"Kaputt", folder / L"k.reg");
