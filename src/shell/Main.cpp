@@ -8,9 +8,11 @@
 #include "shell/SingleInstance.h"
 #include "shell/UnitMain.h"
 #include "store/JobSave.h"
+#include "store/SettingsStore.h"
 #include "update/UnitUpdate.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
+#include "win/Paths.h"
 #include "wizard/UnitKeys.h"
 #include "wizard/UnitWizard.h"
 
@@ -58,8 +60,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     TFormConfig config;
     TFormUpdate update;
     try {
+        // The catalogue first: the main window's menu is made from it. A run reads none.
+        if (!runOnce.wanted && !alreadyRunning) main.ReadCatalogue(ProgramFolder());
         main.Create(!runOnce.wanted);
-        wizard.Create(main.Handle(), main.WizardHost());
+        wizard.Create(main.Handle(), main.WizardHost(), main.Catalogue(), TSettingsStore::DefaultMode());
         keys.Create(wizard);
         progress.Create(main.Handle());
         recover.Create(main.Handle());

@@ -18,6 +18,7 @@
 #include "win/Theme.h"
 #include "win/TrayIcon.h"
 #include "win/WinText.h"
+#include "wizard/ProgramCatalogue.h"
 #include "wizard/UnitKeys.h"
 #include "wizard/UnitWizard.h"
 
@@ -33,10 +34,12 @@ constexpr int kClientHeight = 562;
 constexpr int kMinWidth = 800;
 constexpr int kMinHeight = 600;
 
-std::vector<TMenuItem> MainMenu()
+// "&Key-Assistent" holds the programs of the catalogue, when one was read.
+std::vector<TMenuItem> MainMenu(const TCatalogue* catalogue)
 {
     TMenuItem assistant{L"&Key-Assistent", TFormMain::kMenuKeyAssistent};
-    assistant.subMenu = true; // filled with the catalogue's programs
+    assistant.subMenu = true;
+    if (catalogue) assistant.items = CatalogueMenuItems(*catalogue);
     return {
         {L"&Programm", 0, {{L"&Minimieren", TFormMain::kMenuProgrammMinimieren}, {L"&Beenden", TFormMain::kMenuProgrammBeenden}}},
         {L"&Einstellungen", 0, {{L"&Einstellungen", TFormMain::kMenuEinstellungen}}},
@@ -59,7 +62,8 @@ void TFormMain::Create(bool restore)
     // follows from the DPI the window got.
     const int systemDpi = dpi::SystemDpi();
     CreateHandle(L"TFormMain", 0, style, L"Tessarel", CW_USEDEFAULT, CW_USEDEFAULT, dpi::Scale(kClientWidth, systemDpi),
-                 dpi::Scale(kClientHeight, systemDpi), nullptr, BuildMenuBar(MainMenu()).release(), icon);
+                 dpi::Scale(kClientHeight, systemDpi), nullptr,
+                 BuildMenuBar(MainMenu(catalogueRead_ ? &catalogue_ : nullptr)).release(), icon);
     SetClientSize(Scale(kClientWidth), Scale(kClientHeight));
     CenterOver(nullptr);
     SetKeyPreview(true);
@@ -88,7 +92,23 @@ void TFormMain::Create(bool restore)
         ActionMainMenuBarMainControlCreated();
         StartTimerBackup(); // not for a run of one job from the command line
     }
+    if (catalogueRead_ && !TApplication::Instance().Terminated()) ReportCatalogueFailure();
 }
+
+void TFormMain::ReadCatalogue(const std::wstring& programFolder)
+{
+    catalogue_ = ReadProgramCatalogue(programFolder, [this](const std::wstring& path) { return RegKeyExists(path); });
+    catalogueFolder_ = programFolder;
+    catalogueRead_ = true;
+    if (!Handle()) return; // the menu is made with the window
+    HMENU menu = ::GetSubMenu(::GetMenu(Handle()), 2);
+    while (::GetMenuItemCount(menu) > 0) ::DeleteMenu(menu, 0, MF_BYPOSITION);
+    AppendMenuItems(menu, CatalogueMenuItems(catalogue_));
+    ::DrawMenuBar(Handle());
+    ReportCatalogueFailure();
+}
+
+void TFormMain::ReportCatalogueFailure() { ::ReportCatalogueFailure(Handle(), catalogueFolder_, catalogue_); }
 
 void TFormMain::CreateControls()
 {
@@ -197,12 +217,10 @@ void TFormMain::EditJob()
     if (forms_.Wizard) forms_.Wizard->EditJob(JobPanel.SelectedJob());
 }
 
-HMENU TFormMain::KeyAssistantMenu() { return ::GetSubMenu(::GetMenu(Handle()), 2); }
-
 void TFormMain::BrowseProgram(int catalogueIndex)
 {
-    if (catalogueIndex >= 0 && static_cast<std::size_t>(catalogueIndex) < KeyList.size())
-        BrowseKey(KeyList[static_cast<std::size_t>(catalogueIndex)], true);
+    if (catalogueIndex >= 0 && static_cast<std::size_t>(catalogueIndex) < catalogue_.keyList.size())
+        BrowseKey(ToWide(catalogue_.keyList[static_cast<std::size_t>(catalogueIndex)]), true);
 }
 
 bool TFormMain::TrayAnimating() const { return CoolTrayIconMain && CoolTrayIconMain->Animating(); }
@@ -409,9 +427,9 @@ LRESULT TFormMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_TESSAREL_WAKEUP) return MessageReceiver();
     if (auto coloured = ControlColourMessage(msg, wParam, lParam)) return *coloured;
-    if (msg == WM_COMMAND && HIWORD(wParam) == 0 && LOWORD(wParam) >= TFormWizard::kMenuProgramFirst &&
-        LOWORD(wParam) < TFormWizard::kMenuProgramLimit) {
-        BrowseProgram(LOWORD(wParam) - TFormWizard::kMenuProgramFirst);
+    if (msg == WM_COMMAND && HIWORD(wParam) == 0 && LOWORD(wParam) >= kMenuProgramFirst &&
+        LOWORD(wParam) < kMenuProgramLimit) {
+        BrowseProgram(static_cast<int>(LOWORD(wParam) - kMenuProgramFirst));
         return 0;
     }
     switch (msg) {

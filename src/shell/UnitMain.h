@@ -11,6 +11,7 @@
 #include "win/ListControls.h"
 #include "win/TrayIcon.h"
 #include "win/Window.h"
+#include "wizard/Catalogue.h"
 #include "wizard/UnitWizard.h"
 
 #include <array>
@@ -57,6 +58,11 @@ public:
     explicit TFormMain(bool alreadyRunning);
     ~TFormMain() override;
 
+    // The program catalogue in "keys" below `programFolder` (with its trailing "\"): read at the
+    // normal start before Create, so that the menu "&Key-Assistent" is made with the window and a
+    // file that cannot be read is reported once the window shows; read later, it fills the menu
+    // and reports at once. A run of one job reads none.
+    void ReadCatalogue(const std::wstring& programFolder);
     // Creates the window (running FormCreate) and, unless this copy ends at once, restores it;
     // without `restore` it stays hidden (a run of one job from the command line).
     void Create(bool restore = true);
@@ -79,7 +85,6 @@ public:
     std::wstring MyPath;
     std::wstring AppDataDir;
     TDateTime UpdateCheck = 0;
-    std::vector<std::wstring> KeyList;
 
     // Event handlers.
     void FormCreate();
@@ -117,11 +122,13 @@ public:
     std::wstring SetMinutesText(const std::wstring& BackupName) { return Schedules.SetMinutesText(BackupName); }
     void ExecuteBackup(const std::wstring& BackupName, bool AutoMode) { Scheduler.ExecuteBackup(BackupName, AutoMode); }
     bool IsWow64() const override { return Backup.IsWow64(); }
-    void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus) override { Browser.BrowseKey(KeyName, SetTreeFocus); }
-    bool RegKeyExists(const std::wstring& KeyStr) const override { return Browser.RegKeyExists(KeyStr); }
+    void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus) { Browser.BrowseKey(KeyName, SetTreeFocus); }
+    bool RegKeyExists(const std::wstring& KeyStr) const { return Browser.RegKeyExists(KeyStr); }
     void StartTimerBackup() override { Scheduler.StartTimerBackup(); }
     // The command of the catalogue's menu items: opens the program's key in the browser.
     void BrowseProgram(int catalogueIndex);
+    // The catalogue read at the start (empty when none was read).
+    const TCatalogue& Catalogue() const noexcept { return catalogue_; }
     // What the job wizard and the key picker use of the main window.
     TWizardHost& WizardHost() noexcept { return *this; }
     bool TrayAnimating() const;
@@ -144,13 +151,14 @@ private:
     void CreateControls();
     void CreateTrayIcon();
     void LayoutControls();
+    void ReportCatalogueFailure();
 
     // TBackupHost
     HWND OwnerWindow() const override { return Handle(); }
     void SetBusy(bool busy) override { IsBackup = busy; }
     void SetTrayAnimation(bool on) override;
     TDateTime NextBackupDate(const std::wstring& BackupName) override { return GetBackupDate(BackupName); }
-    std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's and TWizardHost's too
+    std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's and TBrowserHost's too
     void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                            std::size_t keyCount) noexcept override;
     // TJobListHost
@@ -160,8 +168,6 @@ private:
     void EditJob() override;
     void StopTimerBackup() override { Scheduler.StopTimerBackup(); }
     void JobSaved(const std::wstring& name, const std::wstring& replaced) override { JobPanel.JobSaved(name, replaced); }
-    std::vector<std::wstring>& CatalogueKeys() override { return KeyList; }
-    HMENU KeyAssistantMenu() override;
     // TBrowserHost
     void SetProgressText(const std::wstring& text) override;
     void SetClockRunning(bool on) override;
@@ -183,6 +189,9 @@ private:
     bool runOnce_ = false;
     bool destroyed_ = false;
     Companions forms_;
+    TCatalogue catalogue_;
+    std::wstring catalogueFolder_;
+    bool catalogueRead_ = false;
 
 protected:
     TStatusBar StatusBar;

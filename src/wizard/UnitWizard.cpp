@@ -42,33 +42,11 @@ bool DirectoryExists(const std::wstring& folder)
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-std::optional<std::string> ReadCatalogueFile(const std::wstring& path)
-{
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char buffer[16384];
-    DWORD read = 0;
-    while (bytes.size() < kMaxFileBytes && ::ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
-    return bytes;
-}
-
-std::u16string AnsiToUtf16(std::string_view text)
-{
-    if (text.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return ToU16(out);
-}
 } // namespace
 
 // ---- Creation
 
-void TFormWizard::Create(HWND owner, TWizardHost& host)
+void TFormWizard::Create(HWND owner, TWizardHost& host, const TCatalogue& catalogue, int mode)
 {
     host_ = &host;
     CreateForm(L"TFormWizard", owner);
@@ -88,9 +66,9 @@ void TFormWizard::Create(HWND owner, TWizardHost& host)
     TabCtrl_SetItemSize(FlatTabControlExecution.Handle(), Scale(kTabWidth), Scale(20));
     Pages.Apply(Dpi());
 
-    // FormCreate: the stored default mode, then the catalogue.
-    Tag = TSettingsStore::DefaultMode();
-    LoadCatalogue();
+    // FormCreate: the default mode, then the catalogue.
+    Tag = mode;
+    LoadCatalogue(catalogue);
     ResetFields(); // the timer is the main window's to start at the program's start
 }
 
@@ -301,46 +279,19 @@ void TFormWizard::CreateFinishPage()
 
 // ---- The catalogue
 
-void TFormWizard::LoadCatalogue()
+void TFormWizard::LoadCatalogue(const TCatalogue& catalogue)
 {
-    const std::wstring folder = host_->ProgramPath();
-    TCatalogueSource source{
-        [&](std::u16string_view file) { return ReadCatalogueFile(folder + W(file)); }, AnsiToUtf16,
-        [this](std::u16string_view path) { return host_->RegKeyExists(W(path)); }};
-    catalogue_ = ::LoadCatalogue(source);
-
-    std::vector<std::wstring>& keyList = host_->CatalogueKeys();
-    keyList.clear();
+    catalogue_ = catalogue;
     programs_.clear();
-    HMENU menu = host_->KeyAssistantMenu();
-    HMENU submenus[kCategoryCount] = {};
-    if (menu) {
-        while (::GetMenuItemCount(menu) > 0) ::DeleteMenu(menu, 0, MF_BYPOSITION);
-        for (int i = 0; i < kCategoryCount; ++i) {
-            submenus[i] = ::CreatePopupMenu();
-            ::AppendMenuW(submenus[i], MF_STRING | MF_GRAYED, 0, L"&Konfiguration laden für...");
-            ::AppendMenuW(submenus[i], MF_SEPARATOR, 0, nullptr);
-            ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenus[i]), W(CatalogueCategory(i).menuCaption).c_str());
-        }
-    }
     ElTreeEasy.BeginUpdate();
     for (const TCatalogueEntry& entry : catalogue_.entries) {
-        const std::wstring name = W(entry.name);
-        HTREEITEM item = ElTreeEasy.AddItem(categories_[entry.category], name, I_IMAGENONE, I_IMAGENONE, entry.index);
+        HTREEITEM item = ElTreeEasy.AddItem(categories_[entry.category], W(entry.name), I_IMAGENONE, I_IMAGENONE, entry.index);
         ElTreeEasy.SetHasCheckBox(item, true);
         programs_.push_back(item);
-        keyList.push_back(W(entry.path));
-        const UINT command = kMenuProgramFirst + static_cast<UINT>(entry.index);
-        if (menu && command < kMenuProgramLimit) ::AppendMenuW(submenus[entry.category], MF_STRING, command, name.c_str());
     }
     ElTreeEasy.EndUpdate();
-    if (menu) ::DrawMenuBar(::GetWindow(Handle(), GW_OWNER));
-    if (catalogue_.failedFile) {
-        // As an unreadable file does: reported, the catalogue so far kept, the tree left collapsed.
-        ShowMessageBox(Handle(), L"Die Datei \"" + folder + W(*catalogue_.failedFile) + L"\" kann nicht gelesen werden.",
-                       kCaption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-        return;
-    }
+    // As after an unreadable file (reported at the start): the tree left collapsed.
+    if (catalogue_.failedFile) return;
     for (HTREEITEM category : categories_) ElTreeEasy.Expand(category);
     ElTreeEasy.EnsureVisible(categories_[0]); // expanding scrolled to the last category
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The job wizard: creates and edits backup jobs in three pages (keys, schedule, target and name),
-// with the program catalogue's Easy mode on the first page and the "&Key-Assistent" menu of the
-// main window filled from the same catalogue.
+// with the program catalogue's Easy mode on the first page.
 #include "win/Controls.h"
 #include "win/FileDialog.h"
 #include "win/FixedForm.h"
@@ -23,22 +22,13 @@ class TFormKeys;
 class TWizardHost {
 public:
     virtual ~TWizardHost() = default;
-    // The program folder with a trailing "\" (the catalogue lies in its "keys" folder).
-    virtual std::wstring ProgramPath() const = 0;
+    // The key picker shows the 64-bit registry to a 32-bit program on 64-bit Windows.
     virtual bool IsWow64() const = 0;
-    virtual bool RegKeyExists(const std::wstring& KeyStr) const = 0;
-    virtual void BrowseKey(const std::wstring& KeyName, bool SetTreeFocus) = 0;
     // TimerBackup: armed for the next minute, or off.
     virtual void StartTimerBackup() = 0;
     virtual void StopTimerBackup() = 0;
     // The job was saved as `name`, in place of the job `replaced` (empty: a new job).
     virtual void JobSaved(const std::wstring& name, const std::wstring& replaced) = 0;
-    // KeyList: the catalogue's key paths, position = catalogue index (filled by the wizard at its
-    // creation).
-    virtual std::vector<std::wstring>& CatalogueKeys() = 0;
-    // The "&Key-Assistent" submenu of the main menu, filled by the wizard; its commands are
-    // kMenuProgramFirst + catalogue index (nullptr: no menu).
-    virtual HMENU KeyAssistantMenu() = 0;
 };
 
 class TFormWizard : public TFixedForm {
@@ -72,15 +62,12 @@ public:
     };
     // How many dated backups a job may keep at most ("Nur die neuesten [N] Sicherungen behalten").
     static constexpr int kMaxKeep = 999;
-    // Commands of the catalogue's menu items in the main window: this + catalogue index.
-    static constexpr UINT kMenuProgramFirst = 2000;
-    static constexpr UINT kMenuProgramLimit = 12000;
     // Pages of the layout.
     enum : int { kPageEasy = 0, kPageKeys, kPageExecution, kPageFinish };
 
-    // Created once at program start, after the main window: reads the default mode and loads the
-    // catalogue (tree, menus, KeyList).
-    void Create(HWND owner, TWizardHost& host);
+    // Created once at program start, after the main window: a new job starts in `mode` (the stored
+    // default mode), the Easy tree shows the programs of the catalogue read at the program's start.
+    void Create(HWND owner, TWizardHost& host, const TCatalogue& catalogue, int mode);
     void SetKeyPicker(TFormKeys* keys) noexcept { keys_ = keys; }
     TWizardHost& Host() const noexcept { return *host_; }
 
@@ -177,7 +164,7 @@ private:
     void CreateInfoBox(int page, int y, const std::wstring& text);
     void CreateChangeModeLink(int page, TLabel& link, UINT id, const std::wstring& caption);
     TLabel& AddBackdrop(int page, const TBounds& units96, COLORREF colour);
-    void LoadCatalogue();
+    void LoadCatalogue(const TCatalogue& catalogue);
     void ShowDayPanel(bool week);
     // The reset of every close: the fields, then the timer on again.
     void ResetWizard();

@@ -20,10 +20,11 @@ namespace {
 
 class RunOnceProcess {
 public:
-    // With `errorFile`, the program's standard error is written into that file.
-    explicit RunOnceProcess(const std::wstring& arguments, const std::wstring& errorFile = {})
+    // With `errorFile`, the program's standard error is written into that file; `exe` is the
+    // program built, unless a copy of it elsewhere is named.
+    explicit RunOnceProcess(const std::wstring& arguments, const std::wstring& errorFile = {},
+                            const std::wstring& exe = ProgramUnderTest::ExePath())
     {
-        const std::wstring exe = ProgramUnderTest::ExePath();
         std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
         STARTUPINFOW si{};
         si.cb = sizeof(si);
@@ -192,6 +193,22 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     EXPECT_EQ(RunOnceProcess(L"/run Demo").Wait(), 2);
     EXPECT_EQ(ReadAll(target), kOld);
     EXPECT_FALSE(program.WaitForExit(first, 0));
+}
+
+// A run needs no catalogue: from a folder without "keys" it reads none and says nothing about one.
+TEST_F(BackupApp, RunOnceReadsNoCatalogue)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    TestFolder program;
+    const std::wstring exe = program / L"hivekeep.exe";
+    ASSERT_TRUE(::CopyFileW(ProgramUnderTest::ExePath().c_str(), exe.c_str(), FALSE));
+    const std::wstring target = folder / L"ohne.reg";
+    WriteJob(L"Ohne", {target, {Key(L"A")}});
+    const std::wstring errors = folder / L"stderr.txt";
+    EXPECT_EQ(RunOnceProcess(L"/run Ohne", errors, exe).Wait(), 0);
+    EXPECT_TRUE(Exists(target));
+    const Bytes written = ReadAll(errors);
+    EXPECT_TRUE(written.empty()) << std::string(written.begin(), written.end());
 }
 
 namespace {

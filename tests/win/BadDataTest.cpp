@@ -333,8 +333,8 @@ TEST_F(BadData, SettingsAndHistoryOfAnotherTypeAreReportedOnceAndTheirDefaultsAp
     ExposedMain main;
     TFormWizard wizard;
     main.Create();
-    main.MyPath = folder.Path() + L"\\";
-    wizard.Create(main.Handle(), main.WizardHost()); // reads DefaultMode; its catalogue files are missing
+    main.ReadCatalogue(folder.Path() + L"\\"); // its catalogue files are missing
+    wizard.Create(main.Handle(), main.WizardHost(), main.Catalogue(), TSettingsStore::DefaultMode());
     // What the other readers read at their time: the settings dialog, a run, a second start, the update check.
     const StoredConfigSettings config = TSettingsStore::ConfigSettings();
     EXPECT_FALSE(config.StartWithWindows || config.MinimizeToTray || config.AutoUpdate || config.SavePosition || config.WindowState);
@@ -395,14 +395,12 @@ TEST_F(BadData, DamagedCatalogueFilesCostProgramsNeverTheStart)
     for (const auto& [name, text] : files) WriteAll(folder / (L"keys\\" + name), Bytes(text.begin(), text.end()));
 
     ExposedMain main;
-    TFormWizard wizard;
     main.Create();
-    main.MyPath = folder.Path() + L"\\";
-    wizard.Create(main.Handle(), main.WizardHost());
+    main.ReadCatalogue(folder.Path() + L"\\");
     EXPECT_TRUE(boxes.empty()) << Narrow(boxes.empty() ? L"" : boxes[0].text);
 
     std::vector<std::wstring> names;
-    for (const TCatalogueEntry& entry : wizard.Catalogue().entries) {
+    for (const TCatalogueEntry& entry : main.Catalogue().entries) {
         names.push_back(ToWide(entry.name));
         // Every admitted path names its key exactly: no control character cut it short.
         EXPECT_EQ(std::find_if(entry.path.begin(), entry.path.end(), [](char16_t c) { return c < 0x20; }), entry.path.end())
@@ -411,6 +409,6 @@ TEST_F(BadData, DamagedCatalogueFilesCostProgramsNeverTheStart)
     for (const wchar_t* name : {L"Eins", L"Zwei", L"Drei"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << Narrow(name);
     EXPECT_EQ(std::find(names.begin(), names.end(), L"Abgeschnitten"), names.end());
-    EXPECT_EQ(main.KeyList.size(), names.size());
+    EXPECT_EQ(main.Catalogue().keyList.size(), names.size());
     std::printf("  %zu programs admitted from the damaged files\n", names.size());
 }

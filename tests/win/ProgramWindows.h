@@ -7,7 +7,9 @@
 #include "settings/UnitInfo.h"
 #include "shell/UnitMain.h"
 #include "update/UnitUpdate.h"
+#include "store/SettingsStore.h"
 #include "win/Application.h"
+#include "win/Paths.h"
 #include "wizard/UnitKeys.h"
 #include "wizard/UnitWizard.h"
 
@@ -27,8 +29,9 @@ struct ProgramWindows {
 
     ProgramWindows()
     {
+        main.ReadCatalogue(ProgramFolder());
         main.Create();
-        wizard.Create(main.Handle(), main.WizardHost());
+        wizard.Create(main.Handle(), main.WizardHost(), main.Catalogue(), TSettingsStore::DefaultMode());
         keys.Create(wizard);
         progress.Create(main.Handle());
         recover.Create(main.Handle());

@@ -8,10 +8,12 @@
 #include "shell/UnitMain.h"
 #include "store/JobStore.h"
 #include "store/RegistryNames.h"
+#include "store/SettingsStore.h"
 #include "win/Application.h"
 #include "win/Clock.h"
 #include "win/ErrorReporter.h"
 #include "win/WinText.h"
+#include "wizard/ProgramCatalogue.h"
 #include "wizard/UnitKeys.h"
 #include "wizard/UnitWizard.h"
 
@@ -66,8 +68,8 @@ protected:
         });
         WriteCatalogue(folder, files);
         main.Create(false);
-        main.MyPath = folder.Path() + L"\\";
-        wizard.Create(main.Handle(), main.WizardHost());
+        main.ReadCatalogue(folder.Path() + L"\\");
+        wizard.Create(main.Handle(), main.WizardHost(), main.Catalogue(), TSettingsStore::DefaultMode());
         keys.Create(wizard);
         TFormMain::Companions companions;
         companions.Wizard = &wizard;
@@ -98,6 +100,13 @@ protected:
         for (int r = 0; r < wizard.ListViewKeys.RowCount(); ++r)
             rows.push_back({wizard.ListViewKeys.Cell(r, 0), wizard.ListViewKeys.Cell(r, 1)});
         return rows;
+    }
+    // The key paths of the catalogue read, by catalogue index.
+    std::vector<std::wstring> CatalogueKeys() const
+    {
+        std::vector<std::wstring> paths;
+        for (const std::u16string& path : main.Catalogue().keyList) paths.push_back(ToWide(path));
+        return paths;
     }
     std::vector<std::wstring> JobRows() const
     {
@@ -451,12 +460,12 @@ TEST_F(Wizard, EasyModeKeepsTheKeyListInStep)
     const auto& cat = wizard.Catalogue();
     ASSERT_EQ(cat.entries.size(), 4u);
     EXPECT_EQ(cat.entries[2].index, 2) << "indices run on across files";
-    EXPECT_EQ(main.KeyList, (std::vector<std::wstring>{Key(L"A"), Key(L"B"), Key(L"C"), Key(L"A")}));
+    EXPECT_EQ(CatalogueKeys(), (std::vector<std::wstring>{Key(L"A"), Key(L"B"), Key(L"C"), Key(L"A")}));
     // The menu "&Key-Assistent": nine submenus, each with its heading and separator first.
     HMENU menu = ::GetSubMenu(::GetMenu(main.Handle()), 2);
     ASSERT_EQ(::GetMenuItemCount(menu), 9);
     EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(menu, 8)), 4) << "Tuning: heading, separator, two programs";
-    EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, 7), 2), TFormWizard::kMenuProgramFirst + 2);
+    EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, 7), 2), kMenuProgramFirst + 2);
 
     HTREEITEM tuning = wizard.ElTreeEasy.FirstChild(nullptr);
     for (int i = 0; i < 8; ++i) tuning = wizard.ElTreeEasy.NextSibling(tuning);
@@ -492,7 +501,7 @@ TEST_F(Wizard, AMissingCatalogueFileStopsTheCatalogueThere)
 {
     testKeys.SetDword(L"x", 1, L"A");
     Start(Files("Eins\r\n" + Ascii(L"A") + "\r\n", "Zwei\r\n" + Ascii(L"A") + "\r\n", false)); // sicherheit.ini missing
-    EXPECT_EQ(main.KeyList.size(), 2u);
+    EXPECT_EQ(main.Catalogue().keyList.size(), 2u);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(L"sicherheit.ini"), std::wstring::npos);
     EXPECT_NE(wizard.Handle(), nullptr) << "the wizard is made all the same";
@@ -506,6 +515,29 @@ TEST_F(Wizard, AMissingCatalogueFileStopsTheCatalogueThere)
     wizard.ElTreeEasy.Select(system);
     EXPECT_TRUE(wizard.ElTreeEasy.Expanded(system));
     EXPECT_FALSE(wizard.ElTreeEasy.Expanded(categories[8]));
+}
+
+// The normal start reads the catalogue before it makes the main window: "&Key-Assistent" comes with
+// the window, and a file that cannot be read is reported once the window shows.
+TEST_F(Wizard, TheStartReadsTheCatalogueBeforeTheWindowAndReportsOnceItShows)
+{
+    testKeys.SetDword(L"x", 1, L"A");
+    WriteCatalogue(folder, Files("Eins\r\n" + Ascii(L"A") + "\r\n", "", false)); // sicherheit.ini missing
+    std::vector<bool> shownAtBox;
+    SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back({text, 0});
+        shownAtBox.push_back(main.Handle() && ::IsWindowVisible(main.Handle()));
+        return IDOK;
+    });
+    main.ReadCatalogue(folder.Path() + L"\\");
+    EXPECT_TRUE(boxes.empty()) << "nothing reported before the window shows";
+    main.Create();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"sicherheit.ini"), std::wstring::npos);
+    EXPECT_EQ(shownAtBox, std::vector<bool>{true});
+    HMENU menu = ::GetSubMenu(::GetMenu(main.Handle()), 2);
+    ASSERT_EQ(::GetMenuItemCount(menu), 9);
+    EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, 8), 2), kMenuProgramFirst) << "Tuning's program";
 }
 
 TEST_F(Wizard, FlatButtonsHaveHintsAndModeLinksAreUnderlined)
@@ -717,7 +749,7 @@ TEST_F(Wizard, AStoredNameIsKeptAsItIs)
     WriteWholeJob(L"Müll", folder / L"m.reg", Key(L"A"), 0, 1);
     main.GetJobs();
     main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Müll"));
-    wizard.Seams.showModal = [&] {
+    wizard.SeamShowModal = [&] {
         while (wizard.Page() < 3) wizard.ButtonNext.Click();
         EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Müll");
         // Typed after it: the new character is taken, the stored ones stay.
@@ -777,7 +809,7 @@ TEST_F(Wizard, NamesDifferingInCaseAreOneJob)
     // A rename in letter case only asks nothing and leaves one row.
     boxes.clear();
     main.JobPanel.ListViewJobs.Select(0);
-    wizard.Seams.showModal = [&] { Finish(L"WOCHENJOB", folder / L"v.reg"); };
+    wizard.SeamShowModal = [&] { Finish(L"WOCHENJOB", folder / L"v.reg"); };
     ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"WOCHENJOB"});
