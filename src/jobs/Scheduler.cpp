@@ -107,7 +107,7 @@ TRecoverAnswer TScheduler::AskRecover(const std::wstring& BackupName)
 {
     // Without the dialog (a main window alone, in tests) nothing is decided: asked again next time.
     if (!recover_) return RecoverAnswer(TRecoverDecision::Dismissed, false);
-    return recover_->Ask(BackupName);
+    return recover_().Ask(BackupName);
 }
 
 void TScheduler::ExecuteBackup(const std::wstring& BackupName, bool AutoMode)

@@ -81,8 +81,8 @@ public:
     TScheduler(const TScheduler&) = delete;
     TScheduler& operator=(const TScheduler&) = delete;
 
-    // The missed-run dialog, created after the main window; without it nothing is decided.
-    void SetRecoverDialog(TFormRecover* recover) { recover_ = recover; }
+    // The missed-run dialog, made when a tick first asks; without it nothing is decided.
+    void SetRecoverDialog(std::function<TFormRecover&()> recover) { recover_ = std::move(recover); }
 
     void TimerBackupTimer();
     // Arms the next tick for shortly after the start of the next minute.
@@ -107,7 +107,7 @@ public:
 private:
     TJobListPanel& jobs_;
     TBackupRun& backup_;
-    TFormRecover* recover_ = nullptr;
+    std::function<TFormRecover&()> recover_;
     std::unique_ptr<TTimer> timer_;
     TTickState tick_;
     bool inTick_ = false;

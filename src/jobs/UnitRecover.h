@@ -15,7 +15,7 @@ public:
         kCheckBoxConfirmRecoverNot,
     };
 
-    // Created once at program start, owned by the main window; hidden until needed.
+    // Created when first needed, owned beside the main window; hidden until needed.
     void Create(HWND owner);
 
     // Asks about the missed run of the job: shows the dialog modally, on top with the focus on

@@ -32,8 +32,7 @@ public:
         kCheckBoxPosition,
     };
 
-    // Created once at program start, owned by the main window; hidden until needed. The host is
-    // set once the main window has its companions.
+    // Created when first needed, owned beside the main window; hidden until needed.
     void Create(HWND owner);
     void SetHost(TConfigHost& host) noexcept { host_ = &host; }
 

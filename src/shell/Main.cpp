@@ -1,20 +1,14 @@
-// Entry point of the main program: the single-instance rule, the program's windows in their
-// order, the message loop, and what is saved at the end. "/run <job name>" runs one job once
-// instead, with the main window hidden, and ends with a status telling how the run went.
-#include "export/UnitProgress.h"
-#include "jobs/UnitRecover.h"
-#include "settings/UnitConfig.h"
-#include "settings/UnitInfo.h"
+// Entry point of the main program: the single-instance rule, the start-up, the message loop, and
+// what is saved at the end. The start reads the program catalogue and makes the main window with
+// its tray icon; every other window is made when it is first needed. "/run <job name>" runs one
+// job once instead, with the main window hidden and no catalogue, and ends with a status telling
+// how the run went.
 #include "shell/SingleInstance.h"
 #include "shell/UnitMain.h"
 #include "store/JobSave.h"
-#include "store/SettingsStore.h"
-#include "update/UnitUpdate.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
 #include "win/Paths.h"
-#include "wizard/UnitKeys.h"
-#include "wizard/UnitWizard.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -52,25 +46,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     TApplication application;
     TFormMain main(alreadyRunning);
-    TFormWizard wizard;
-    TFormKeys keys;
-    TFormProgress progress;
-    TFormRecover recover;
-    TFormInfo info;
-    TFormConfig config;
-    TFormUpdate update;
     try {
-        // The catalogue first: the main window's menu is made from it. A run reads none.
+        // The catalogue first: the main window's menu is made from it.
         if (!runOnce.wanted && !alreadyRunning) main.ReadCatalogue(ProgramFolder());
         main.Create(!runOnce.wanted);
-        wizard.Create(main.Handle(), main.WizardHost(), main.Catalogue(), TSettingsStore::DefaultMode());
-        keys.Create(wizard);
-        progress.Create(main.Handle());
-        recover.Create(main.Handle());
-        info.Create(main.Handle());
-        config.Create(main.Handle());
-        update.Create(main.Handle());
-        main.SetCompanions({&wizard, &keys, &progress, &recover, &info, &config, &update});
     } catch (...) {
         ReportException(std::current_exception());
         return 1;

@@ -1,9 +1,5 @@
 #include "shell/UnitMain.h"
 
-#include "export/UnitProgress.h"
-#include "jobs/UnitRecover.h"
-#include "settings/UnitConfig.h"
-#include "settings/UnitInfo.h"
 #include "shell/Clock.h"
 #include "shell/ShellRules.h"
 #include "store/SettingsStore.h"
@@ -19,8 +15,6 @@
 #include "win/TrayIcon.h"
 #include "win/WinText.h"
 #include "wizard/ProgramCatalogue.h"
-#include "wizard/UnitKeys.h"
-#include "wizard/UnitWizard.h"
 
 #include <commctrl.h>
 
@@ -50,7 +44,15 @@ std::vector<TMenuItem> MainMenu(const TCatalogue* catalogue)
 }
 } // namespace
 
-TFormMain::TFormMain(bool alreadyRunning) : alreadyRunning_(alreadyRunning) {}
+TFormMain::TFormMain(bool alreadyRunning) : alreadyRunning_(alreadyRunning)
+{
+    Backup.SetProgressView(&ProgressView);
+    Scheduler.SetRecoverDialog([this]() -> TFormRecover& { return Forms.Recover(); });
+    // The update window is made for the background check only when one is due.
+    Scheduler.OnTickStart = [this] {
+        if (TFormUpdate::AutoCheckDue(*this)) Forms.Update().AutoCheck();
+    };
+}
 
 TFormMain::~TFormMain() = default;
 
@@ -186,36 +188,15 @@ void TFormMain::SetExporting(bool on)
     }
 }
 
-TProgressView* TFormMain::ProgressWindow() { return forms_.Progress; }
+TProgressView* TFormMain::ProgressWindow() { return &ProgressView; }
 
-void TFormMain::NewJobWithKey(const std::wstring& key)
-{
-    if (forms_.Wizard) forms_.Wizard->NewJobWithKey(key, true);
-}
+void TFormMain::NewJobWithKey(const std::wstring& key) { Forms.Wizard().NewJobWithKey(key, true); }
 
 void TFormMain::DpiChanged(int /*oldDpi*/) { LayoutControls(); }
 
-void TFormMain::SetCompanions(const Companions& c)
-{
-    forms_ = c;
-    Backup.SetProgressView(c.Progress);
-    Scheduler.SetRecoverDialog(c.Recover);
-    if (c.Config) c.Config->SetHost(*this);
-    if (c.Update) c.Update->SetHost(this);
-    Scheduler.OnTickStart = [this] {
-        if (forms_.Update) forms_.Update->AutoCheck();
-    };
-}
+void TFormMain::NewJob() { Forms.Wizard().NewJob(); }
 
-void TFormMain::NewJob()
-{
-    if (forms_.Wizard) forms_.Wizard->NewJob();
-}
-
-void TFormMain::EditJob()
-{
-    if (forms_.Wizard) forms_.Wizard->EditJob(JobPanel.SelectedJob());
-}
+void TFormMain::EditJob() { Forms.Wizard().EditJob(JobPanel.SelectedJob()); }
 
 void TFormMain::BrowseProgram(int catalogueIndex)
 {
@@ -283,7 +264,10 @@ void TFormMain::FormCreate()
     }
 
     // A run of one job reads only what the run needs.
-    if (!runOnce_) AutoUpdate = TSettingsStore::AutoUpdate();
+    if (!runOnce_) {
+        AutoUpdate = TSettingsStore::AutoUpdate();
+        Forms.WizardMode();
+    }
     // A run of one job from the command line is no copy for a second start to wake, and shows
     // no tray icon that would bring up its hidden window.
     if (!runOnce_) TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));
@@ -334,7 +318,7 @@ void TFormMain::FormDestroy()
     if (destroyed_ || alreadyRunning_) return;
     destroyed_ = true;
     TSettingsStore::SaveHistory(AddressHistory());
-    if (forms_.Wizard) forms_.Wizard->FormDestroy(); // the default mode
+    Forms.SaveSettings(); // the default mode
     WINDOWPLACEMENT wp{};
     wp.length = sizeof(wp);
     ::GetWindowPlacement(Handle(), &wp);
@@ -351,22 +335,13 @@ void TFormMain::MenuProgrammMinimierenExecute() { ::SendMessageW(Handle(), WM_SY
 
 void TFormMain::MenuProgrammBeendenExecute() { TApplication::Instance().Terminate(); }
 
-void TFormMain::MenuEinstellungenEinstellungenExecute()
-{
-    if (forms_.Config) forms_.Config->ShowSettings();
-}
+void TFormMain::MenuEinstellungenEinstellungenExecute() { Forms.Config().ShowSettings(); }
 
 void TFormMain::MenuHilfeHilfeExecute() { OpenHelpFile(); }
 
-void TFormMain::MenuHilfeInfoExecute()
-{
-    if (forms_.Info) forms_.Info->ShowForm();
-}
+void TFormMain::MenuHilfeInfoExecute() { Forms.Info().ShowForm(); }
 
-void TFormMain::MenuAktualisierungExecute()
-{
-    if (forms_.Update) forms_.Update->ShowModal();
-}
+void TFormMain::MenuAktualisierungExecute() { Forms.Update().ShowModal(); }
 
 std::wstring TFormMain::UpdateProgramFile() const { return ProgramFile(); }
 
@@ -382,12 +357,11 @@ void TFormMain::Anzeigen1Click()
     ::ShowWindow(Handle(), ::IsZoomed(Handle()) ? SW_SHOWMAXIMIZED : SW_SHOW);
     if (::IsIconic(Handle())) ::ShowWindow(Handle(), SW_RESTORE);
     BringToFront();
-    TWindow* companions[] = {forms_.Info, forms_.Config, forms_.Wizard, forms_.Progress, forms_.Recover};
-    for (TWindow* w : companions)
-        if (w && w->Visible()) w->BringToFront();
-    if (CoolTrayIconMain->Animating() && forms_.Progress) {
-        forms_.Progress->Show();
-        forms_.Progress->BringToFront();
+    for (TWindow* w : Forms.MadeToFront())
+        if (w->Visible()) w->BringToFront();
+    if (CoolTrayIconMain->Animating()) {
+        ProgressView.SetShown(true); // made now when the run has not shown it yet
+        Forms.Progress().BringToFront();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "jobs/JobList.h"
 #include "jobs/Scheduler.h"
 #include "settings/UnitConfig.h"
+#include "shell/Companions.h"
 #include "update/UnitUpdate.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
@@ -14,16 +15,9 @@
 #include "wizard/Catalogue.h"
 #include "wizard/UnitWizard.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
-
-class TFormKeys;
-class TFormProgress;
-class TFormRecover;
-class TFormInfo;
-class TFormUpdate;
 
 // Sent by a second start to wake the running copy.
 constexpr UINT WM_TESSAREL_WAKEUP = 0x9069;
@@ -66,17 +60,6 @@ public:
     // Creates the window (running FormCreate) and, unless this copy ends at once, restores it;
     // without `restore` it stays hidden (a run of one job from the command line).
     void Create(bool restore = true);
-    // The companion windows, created after the main window; used by "Anzeigen" and the menus.
-    struct Companions {
-        TFormWizard* Wizard = nullptr;
-        TFormKeys* Keys = nullptr;
-        TFormProgress* Progress = nullptr;
-        TFormRecover* Recover = nullptr;
-        TFormInfo* Info = nullptr;
-        TFormConfig* Config = nullptr;
-        TFormUpdate* Update = nullptr;
-    };
-    void SetCompanions(const Companions& c);
 
     // Shared state of the main program.
     bool MayClose = false;
@@ -115,6 +98,13 @@ public:
     TBackupRun Backup{static_cast<TBackupHost&>(*this)};
     TJobListPanel JobPanel{static_cast<TJobListHost&>(*this), Schedules};
     TScheduler Scheduler{*this, kTimerBackup, JobPanel, Backup};
+    // The windows beside this one, each made when first needed (the wizard's Easy tree from the
+    // catalogue read at the start).
+    TCompanions Forms{*this, {*this, *this, *this}, catalogue_};
+    // What the runs and the browser's exports show their progress in: the progress window, made
+    // when it is first shown.
+    TProgressOnDemand ProgressView{[this]() -> TFormProgress& { return Forms.Progress(); },
+                                   [this] { return Forms.MadeProgress(); }};
 
     // The names other windows and the help use.
     void GetJobs() { JobPanel.GetJobs(); }
@@ -129,8 +119,6 @@ public:
     void BrowseProgram(int catalogueIndex);
     // The catalogue read at the start (empty when none was read).
     const TCatalogue& Catalogue() const noexcept { return catalogue_; }
-    // What the job wizard and the key picker use of the main window.
-    TWizardHost& WizardHost() noexcept { return *this; }
     bool TrayAnimating() const;
 
     // The address box's drop-down list (the history of visited paths).
@@ -188,7 +176,6 @@ private:
     bool alreadyRunning_;
     bool runOnce_ = false;
     bool destroyed_ = false;
-    Companions forms_;
     TCatalogue catalogue_;
     std::wstring catalogueFolder_;
     bool catalogueRead_ = false;

@@ -1,3 +1,4 @@
 list(APPEND TK_WIN_SOURCES
+  shell/Companions.cpp
   shell/UnitMain.cpp
 )

@@ -94,9 +94,14 @@ void TFormUpdate::Create(HWND owner)
     HTTPGetUpdate->OnProgress = [this](std::uint64_t bytes) { HTTPGetUpdateProgress(bytes); };
 }
 
+bool TFormUpdate::AutoCheckDue(const TUpdateHost& host)
+{
+    return UpdateCheckDue(host.UpdateEnabled(), ClockNow().DateTime(), host.LastUpdateCheck());
+}
+
 void TFormUpdate::AutoCheck()
 {
-    if (!host_ || !UpdateCheckDue(host_->UpdateEnabled(), ClockNow().DateTime(), host_->LastUpdateCheck())) return;
+    if (!host_ || !AutoCheckDue(*host_)) return;
     DWORD flags = 0;
     if (::InternetGetConnectedState(&flags, 0)) StartCheck();
 }

@@ -49,13 +49,16 @@ public:
     TFormUpdate();
     ~TFormUpdate() override;
 
-    // Created once at program start, owned by the main window; hidden until needed. The menu
+    // Created when first needed, owned beside the main window; hidden until needed. The menu
     // command "&Aktualisierung" shows it modally (ShowModal); showing it starts a check.
     void Create(HWND owner);
     void SetHost(TUpdateHost* host) noexcept { host_ = host; }
 
-    // The background check of the scheduler's tick: starts a check when it is switched on, more
-    // than a day has passed since the last answer and the system reports an internet connection.
+    // Whether the background check of the scheduler's tick is due: switched on and more than a day
+    // since the last answer. The window is made for the check only then.
+    static bool AutoCheckDue(const TUpdateHost& host);
+    // The background check: starts a check when it is due and the system reports an internet
+    // connection.
     void AutoCheck();
 
     // A check or a download is under way.

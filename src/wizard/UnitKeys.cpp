@@ -10,7 +10,6 @@
 void TFormKeys::Create(TFormWizard& wizard)
 {
     wizard_ = &wizard;
-    wizard.SetKeyPicker(this);
     CreateForm(L"TFormKeys", wizard.Handle(), FormOptions{kWidth, kHeight, false, true, true, true, true});
     Pages.AddLabel(TPageLayout::kEveryPage, {10, 10, kWidth - 20, 16},
                    L"Bitte markieren Sie den Registry-Schlüssel, der in die Sicherung übernommen werden soll:");

@@ -14,8 +14,8 @@ public:
     static constexpr int kWidth = 543; // 96-DPI units
     static constexpr int kHeight = 377;
 
-    // Created once at program start, after the wizard whose key list it fills and which owns it;
-    // shown modally (ShowModal) in the middle of the screen.
+    // Created when the wizard, whose key list it fills and which owns it, first needs it; shown
+    // modally (ShowModal) in the middle of the screen.
     void Create(TFormWizard& wizard);
 
     void TreeViewRegExpanded(HTREEITEM Node);

@@ -342,7 +342,7 @@ int TFormWizard::FindKeyRow(const std::wstring& path) const
 
 void TFormWizard::FlatButtonKeysAddClick()
 {
-    if (keys_) keys_->ShowModal();
+    if (keyPicker_) keyPicker_().ShowModal();
 }
 
 void TFormWizard::FlatButtonKeysDeleteClick()

@@ -65,10 +65,11 @@ public:
     // Pages of the layout.
     enum : int { kPageEasy = 0, kPageKeys, kPageExecution, kPageFinish };
 
-    // Created once at program start, after the main window: a new job starts in `mode` (the stored
-    // default mode), the Easy tree shows the programs of the catalogue read at the program's start.
+    // Created when first needed: a new job starts in `mode` (the stored default mode), the Easy
+    // tree shows the programs of the catalogue read at the program's start.
     void Create(HWND owner, TWizardHost& host, const TCatalogue& catalogue, int mode);
-    void SetKeyPicker(TFormKeys* keys) noexcept { keys_ = keys; }
+    // The key picker of "+", made when first needed.
+    void SetKeyPicker(std::function<TFormKeys&()> picker) { keyPicker_ = std::move(picker); }
     TWizardHost& Host() const noexcept { return *host_; }
 
     // Entry points (each shows the wizard modally).
@@ -183,7 +184,7 @@ private:
     std::wstring nameText_;            // the name box's text before its last change
     bool settingName_ = false;
     TBalloonTip nameBalloon_;
-    TFormKeys* keys_ = nullptr;
+    std::function<TFormKeys&()> keyPicker_;
     int page_ = 1;
     bool timeRed_ = false;
     TCatalogue catalogue_;

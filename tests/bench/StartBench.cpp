@@ -1,8 +1,8 @@
 // Benchmark of the main program's start: from starting hivekeep.exe until its main window is shown
-// with the tray icon up and the whole catalogue loaded (the nine submenus of "&Key-Assistent"
-// filled and the Easy tree built, both after the window and the tray icon),
-// against the start of a minimal Win32 window program until its window is shown, in the same run.
-// Prints each one's median over the rounds and their ratio (the goal: at most 2).
+// and answers messages, its start done (the whole catalogue read and "&Key-Assistent" filled
+// before the window shows, the tray icon up), against the start of a minimal Win32 window program
+// until its window is shown, in the same run. Prints each one's median over the rounds and their
+// ratio (the goal: at most 2).
 //   start_bench HIVEKEEP MINIMAL [ROUNDS]
 #include "win/Handle.h"
 
@@ -51,13 +51,14 @@ bool Shown(const wchar_t* className)
     return window && ::IsWindowVisible(window);
 }
 
-// The main window is shown and the key picker exists: the program makes the picker right after the
-// wizard, whose creation loads the catalogue, fills the Easy tree and the nine submenus (the menus
-// of another process cannot be read under Wine, so the picker's window is the sign).
+// The main window is shown and its thread has come to the message loop: a message sent to it is
+// answered only then, after the whole start (the menus of another process cannot be read under
+// Wine, so the answer is the sign).
 bool MainReady()
 {
     HWND main = ::FindWindowW(L"TFormMain", nullptr);
-    return main && ::IsWindowVisible(main) && ::FindWindowW(L"TFormKeys", nullptr);
+    DWORD_PTR answer = 0;
+    return main && ::IsWindowVisible(main) && ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
 }
 
 double Median(std::vector<double> values)
@@ -77,7 +78,7 @@ int wmain(int argc, wchar_t** argv)
         const double m = TimeStart(argv[2], [] { return Shown(L"TessarelMinimalWindow"); });
         const double p = TimeStart(argv[1], MainReady);
         if (m < 0 || p < 0) {
-            std::fprintf(stderr, "round %d: %s did not appear\n", r + 1, m < 0 ? "the minimal window" : "the main window with its catalogue");
+            std::fprintf(stderr, "round %d: %s did not appear\n", r + 1, m < 0 ? "the minimal window" : "the main window");
             return 1;
         }
         minimal.push_back(m);

@@ -2,6 +2,7 @@
 // behaviour and what is stored at logoff.
 #include "ProgramUnderTest.h"
 #include "TestKey.h"
+#include "shell/UnitMain.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,29 @@ TEST(App, FirstStartCreatesKeyWritesHandleAndShowsCentredWindow)
     wchar_t caption[64] = {};
     ::GetWindowTextW(window, caption, 64);
     EXPECT_STREQ(caption, L"Tessarel");
+}
+
+// A start makes the main window alone; every other window is made when it is first needed.
+TEST(App, OtherWindowsAreMadeWhenFirstNeeded)
+{
+    ProgramUnderTest program;
+    const auto first = program.Start();
+    const DWORD pid = program.ProcessId(first);
+    HWND window = program.MainWindow(first);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; }, kStartTimeout));
+    ASSERT_TRUE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kStartTimeout, &answer)) << "the start is done";
+    const wchar_t* const others[] = {L"TFormWizard", L"TFormKeys",  L"TFormProgress", L"TFormRecover",
+                                     L"TFormInfo",   L"TFormConfig", L"TFormUpdate"};
+    for (const wchar_t* cls : others) EXPECT_EQ(TopWindowOf(pid, cls), nullptr) << "made at the start: " << cls;
+
+    ::PostMessageW(window, WM_COMMAND, TFormMain::kMenuHilfeInfo, 0);
+    EXPECT_TRUE(WaitUntil([&] { return TopWindowOf(pid, L"TFormInfo", true) != nullptr; }, kStartTimeout));
+    for (const wchar_t* cls : others) {
+        if (std::wstring(cls) != L"TFormInfo") {
+            EXPECT_EQ(TopWindowOf(pid, cls), nullptr) << cls;
+        }
+    }
 }
 
 TEST(App, SecondStartEndsAndWakesTheFirstCopy)

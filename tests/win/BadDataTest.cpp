@@ -105,18 +105,11 @@ std::wstring MissingError(const wchar_t* name) { return std::wstring(L"Fehler be
 // Everything of the program that a tick needs, made afresh for each case.
 struct Program {
     ExposedMain main;
-    TFormProgress progress;
-    TFormRecover recover;
 
     void Create()
     {
         main.Create();
-        progress.Create(main.Handle());
-        recover.Create(main.Handle());
-        TFormMain::Companions companions;
-        companions.Progress = &progress;
-        companions.Recover = &recover;
-        main.SetCompanions(companions);
+        main.AutoUpdate = false; // no background update check: the ticks reach no update server
         // The editor's stand-in writes a complete export of the key named.
         main.Backup.Seams.startEditor = [](const std::wstring&, const std::wstring& parameter, WORD, const WaitPolicy&) {
             const std::size_t a = parameter.find(L'"');
@@ -331,10 +324,9 @@ TEST_F(BadData, SettingsAndHistoryOfAnotherTypeAreReportedOnceAndTheirDefaultsAp
 
     EXPECT_EQ(TSettingsStore::Handle(), std::nullopt) << "a second start wakes nobody"; // the start below writes it anew
     ExposedMain main;
-    TFormWizard wizard;
-    main.Create();
-    main.ReadCatalogue(folder.Path() + L"\\"); // its catalogue files are missing
-    wizard.Create(main.Handle(), main.WizardHost(), main.Catalogue(), TSettingsStore::DefaultMode());
+    main.Create();                                 // reads DefaultMode
+    main.ReadCatalogue(folder.Path() + L"\\");     // its catalogue files are missing
+    main.Forms.Wizard();                           // reads no setting again
     // What the other readers read at their time: the settings dialog, a run, a second start, the update check.
     const StoredConfigSettings config = TSettingsStore::ConfigSettings();
     EXPECT_FALSE(config.StartWithWindows || config.MinimizeToTray || config.AutoUpdate || config.SavePosition || config.WindowState);

@@ -33,7 +33,7 @@ protected:
     BrowserCommands()
     {
         ProgramUnderTest::ResetProgramKey();
-        CreateMainWithProgress(main, progress);
+        progress = CreateMainWithProgress(main);
         main.StartTimerBackup();
         RecordMessageBoxes(boxes);
         browser().SaveDialogExport.SetFunction([this](HWND, const TFileDialogRequest& r) {
@@ -51,9 +51,9 @@ protected:
             s.isBackup = main.IsBackup;
             s.trayAnimating = main.TrayAnimating();
             s.timerBackup = main.Scheduler.Enabled();
-            s.progressVisible = progress.Visible();
-            s.progressLabel = progress.StepText();
-            s.progressButton = progress.ButtonText();
+            s.progressVisible = progress->Visible();
+            s.progressLabel = progress->StepText();
+            s.progressButton = progress->ButtonText();
             starts.push_back(s);
             if (editor) return editor(program, parameter, show, wait);
             return ShellExecuteAndWait(L"open", L"regedit.exe", parameter, L"", SW_HIDE, true, wait);
@@ -78,8 +78,8 @@ protected:
         EXPECT_FALSE(main.IsBackup);
         EXPECT_FALSE(main.TrayAnimating());
         EXPECT_TRUE(main.Scheduler.Enabled());
-        EXPECT_FALSE(progress.Visible());
-        EXPECT_EQ(progress.ButtonText(), L"OK");
+        EXPECT_FALSE(progress->Visible());
+        EXPECT_EQ(progress->ButtonText(), L"OK");
     }
     std::vector<std::wstring> SubmenuTexts()
     {
@@ -95,7 +95,7 @@ protected:
 
     TApplication application;
     TFormMain main{false};
-    TFormProgress progress;
+    TFormProgress* progress = nullptr;
     TestKey keys{L"BrowserCommands"};
     TestFolder folder;
     std::optional<std::wstring> answer; // the file dialogs' answer
@@ -241,7 +241,7 @@ TEST_F(BrowserCommands, CancelledDialogsAndACancelledExport)
     const std::wstring file = folder / L"x.reg";
     answer = file;
     editor = [&](const std::wstring&, const std::wstring&, WORD, const WaitPolicy& wait) {
-        progress.ButtonCancelClick(); // as the user would, while the editor hangs
+        progress->ButtonCancelClick(); // as the user would, while the editor hangs
         return wait.stop && wait.stop() ? -1 : 0;
     };
     browser().Exportieren1Click();

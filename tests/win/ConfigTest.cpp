@@ -257,14 +257,10 @@ TEST(Config, MainWindowOpensTheDialogFromItsMenuAndFollowsAutoUpdateAtOnce)
     TApplication application;
     TFormMain main(false);
     main.Create();
-    TFormConfig config;
+    TFormConfig& config = main.Forms.Config();
     config.Seams.vistaOrLater = [] { return true; };
     config.Seams.shellExecute = [](HWND, const std::wstring&, const std::wstring&, const std::wstring&,
                                    const std::wstring&, int) {};
-    config.Create(main.Handle());
-    TFormMain::Companions companions;
-    companions.Config = &config;
-    main.SetCompanions(companions);
     ASSERT_TRUE(main.AutoUpdate);
 
     SetProgramDword(L"", L"MinimizeToTray", 1);

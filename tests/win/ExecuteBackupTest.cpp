@@ -44,19 +44,19 @@ protected:
     BackupRun()
     {
         ProgramUnderTest::ResetProgramKey();
-        CreateMainWithProgress(main, progress);
+        progress = CreateMainWithProgress(main);
         RecordMessageBoxes(boxes);
         main.Backup.Seams.startEditor = [this](const std::wstring& program, const std::wstring& parameter, WORD show,
                                               const WaitPolicy& wait) {
             Start s{program, parameter, show};
             s.isBackup = main.IsBackup;
             s.trayAnimating = main.TrayAnimating();
-            s.marquee = progress.MarqueeOn();
+            s.marquee = progress->MarqueeOn();
             s.mainEnabled = ::IsWindowEnabled(main.Handle()) != FALSE;
-            s.progressVisible = progress.Visible();
-            s.progressPage = progress.ProgressPageVisible() && !progress.ConfirmPageVisible();
+            s.progressVisible = progress->Visible();
+            s.progressPage = progress->ProgressPageVisible() && !progress->ConfirmPageVisible();
             s.timerBackup = main.Scheduler.Enabled();
-            s.label = progress.StepText();
+            s.label = progress->StepText();
             starts.push_back(s);
             if (onStart) onStart(starts.size() - 1);
             return editor ? editor(program, parameter, show, wait)
@@ -88,17 +88,17 @@ protected:
     {
         EXPECT_FALSE(main.IsBackup);
         EXPECT_FALSE(main.TrayAnimating());
-        EXPECT_FALSE(progress.MarqueeOn());
-        EXPECT_FALSE(progress.Visible());
-        EXPECT_TRUE(progress.ConfirmPageVisible());
-        EXPECT_EQ(progress.ButtonText(), L"OK");
+        EXPECT_FALSE(progress->MarqueeOn());
+        EXPECT_FALSE(progress->Visible());
+        EXPECT_TRUE(progress->ConfirmPageVisible());
+        EXPECT_EQ(progress->ButtonText(), L"OK");
         EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
         EXPECT_TRUE(TempExports().empty());
     }
 
     TApplication application;
     ExposedMain main;
-    TFormProgress progress;
+    TFormProgress* progress = nullptr;
     TestKey keys{L"Backup"};
     TestFolder folder;
     std::vector<Start> starts;
@@ -181,9 +181,9 @@ TEST_F(BackupRun, EmptyKeyListKeepsTheOldBackupAndSaysWhy)
         boxes.clear();
         bool asked = false;
         Later answer(300, [&] {
-            if (!progress.Visible()) return;
+            if (!progress->Visible()) return;
             asked = true;
-            ClickProgress(progress, TFormProgress::kButtonCancel);
+            ClickProgress(*progress, TFormProgress::kButtonCancel);
         });
         EXPECT_EQ(main.Backup.Run(L"Empty", autoMode), TBackupOutcome::Failed);
         EXPECT_FALSE(asked);
@@ -203,9 +203,9 @@ TEST_F(BackupRun, WithoutKeysSubkeyNothingHappens)
 {
     SetProgramText(JobSub(L"Bare"), L"SaveTo", folder / L"bare.reg");
     SetJobNextBackup(L"Bare", 5.0);
-    progress.SetDecision(TRunDecision::Run);
+    progress->SetDecision(TRunDecision::Run);
     EXPECT_EQ(main.Backup.Run(L"Bare", false), TBackupOutcome::NotRun);
-    EXPECT_EQ(progress.Decision(), TRunDecision::Undecided);
+    EXPECT_EQ(progress->Decision(), TRunDecision::Undecided);
     EXPECT_TRUE(starts.empty());
     EXPECT_TRUE(folder.Names().empty());
     EXPECT_EQ(JobNextBackup(L"Bare"), 5.0) << "not even the final steps run";
@@ -554,17 +554,17 @@ TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
         ::DeleteFileW(target.c_str());
         WriteJob(L"Ask", {target, {Key(L"A")}, 0u, 1u});
         SetJobNextBackup(L"Ask", 777.0);
-        SetProgressTick(progress, TFormProgress::kCheckBoxConfirmExecution, c.tick);
+        SetProgressTick(*progress, TFormProgress::kCheckBoxConfirmExecution, c.tick);
         bool sawConfirmation = false;
         Later answer(300, [&] {
-            sawConfirmation = progress.Visible() && progress.ConfirmPageVisible() && !progress.ProgressPageVisible() &&
-                              (::GetWindowLongPtrW(progress.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) &&
-                              progress.QuestionText() ==
+            sawConfirmation = progress->Visible() && progress->ConfirmPageVisible() && !progress->ProgressPageVisible() &&
+                              (::GetWindowLongPtrW(progress->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+                              progress->QuestionText() ==
                                   L"Der Backup-Auftrag 'Ask' hat den Sicherungszeitpunkt erreicht. Soll das Backup nun "
                                   L"durchgeführt werden?" &&
                               !::IsWindowEnabled(main.Handle());
-            ClickProgress(progress, c.run ? TFormProgress::kRadioButtonConfirmExecute : TFormProgress::kRadioButtonConfirmCancel);
-            ClickProgress(progress, TFormProgress::kButtonCancel);
+            ClickProgress(*progress, c.run ? TFormProgress::kRadioButtonConfirmExecute : TFormProgress::kRadioButtonConfirmCancel);
+            ClickProgress(*progress, TFormProgress::kButtonCancel);
         });
         const TBackupOutcome outcome = main.Backup.Run(L"Ask", false);
         EXPECT_TRUE(sawConfirmation);
@@ -576,12 +576,12 @@ TEST_F(BackupRun, ConfirmationPageDecidesTheRun)
         EXPECT_EQ(Exists(target), c.run);
         EXPECT_EQ(JobNextBackup(L"Ask"), 0.0);
         EXPECT_EQ(ProgramDword(JobSub(L"Ask"), L"Confirm"), c.tick ? 0u : 1u);
-        EXPECT_EQ(ProgressTicked(progress, TFormProgress::kCheckBoxConfirmExecution), c.tick) << "closing keeps the tick box as it is";
+        EXPECT_EQ(ProgressTicked(*progress, TFormProgress::kCheckBoxConfirmExecution), c.tick) << "closing keeps the tick box as it is";
         ExpectIdleAfterRun();
     }
 
     // Started by the user, or with Confirm 0: no question, the progress page at once.
-    SetProgressTick(progress, TFormProgress::kCheckBoxConfirmExecution, false);
+    SetProgressTick(*progress, TFormProgress::kCheckBoxConfirmExecution, false);
     WriteJob(L"Ask", {target, {Key(L"A")}, 0u, 1u});
     starts.clear();
     EXPECT_EQ(main.Backup.Run(L"Ask", true), TBackupOutcome::Done);
@@ -626,7 +626,7 @@ TEST_F(BackupRun, WindowStateDecidesTheProgressWindow)
         WriteJob(L"Shown", {folder / L"shown.reg", {Key(L"A")}});
         if (c.state) SetProgramDword(L"", L"WindowState", *c.state);
         ::ShowWindow(main.Handle(), c.mainVisible ? SW_SHOWNA : SW_HIDE);
-        if (c.progressBefore) progress.Show();
+        if (c.progressBefore) progress->Show();
         EXPECT_EQ(main.Backup.Run(L"Shown", true), TBackupOutcome::Done);
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].progressVisible, c.shown);
@@ -647,7 +647,7 @@ TEST_F(BackupRun, CancelBetweenKeysKeepsTheOldTarget)
     WriteJob(L"Cancel", {target, {Key(L"A"), Key(L"B"), Key(L"C")}});
     SetProgramDword(L"", L"WindowState", 2);
     onStart = [&](std::size_t i) {
-        if (i == 0) ClickProgress(progress, TFormProgress::kButtonCancel);
+        if (i == 0) ClickProgress(*progress, TFormProgress::kButtonCancel);
     };
     EXPECT_EQ(main.Backup.Run(L"Cancel", true), TBackupOutcome::Cancelled);
     EXPECT_EQ(starts.size(), 1u);
@@ -696,7 +696,7 @@ TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
         std::unique_ptr<Later> poll;
         clickWhenBothRun = [&] {
             if (pids().size() >= 2) {
-                ClickProgress(progress, TFormProgress::kButtonCancel);
+                ClickProgress(*progress, TFormProgress::kButtonCancel);
                 return;
             }
             poll = std::make_unique<Later>(50, clickWhenBothRun);
@@ -796,11 +796,6 @@ TEST(BackupRunReport, PartialRunShowsABalloonNamingJobAndCount)
             return TRUE;
         };
         main.Create(true);
-        TFormProgress progress;
-        progress.Create(main.Handle());
-        TFormMain::Companions companions;
-        companions.Progress = &progress;
-        main.SetCompanions(companions);
         std::vector<std::wstring> boxes;
         SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
             boxes.push_back(text);

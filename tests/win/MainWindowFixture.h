@@ -1,6 +1,6 @@
 #pragma once
 // For in-process tests of the main window: the window with its progress window as the program
-// creates them (hidden, as for a run from the command line), the progress window's controls used
+// makes them (hidden, as for a run from the command line), the progress window's controls used
 // as a user would, and message boxes recorded instead of shown.
 #include "export/UnitProgress.h"
 #include "shell/UnitMain.h"
@@ -14,13 +14,10 @@ struct Box {
     UINT flags;
 };
 
-inline void CreateMainWithProgress(TFormMain& main, TFormProgress& progress)
+inline TFormProgress* CreateMainWithProgress(TFormMain& main)
 {
     main.Create(false);
-    progress.Create(main.Handle());
-    TFormMain::Companions companions;
-    companions.Progress = &progress;
-    main.SetCompanions(companions);
+    return &main.Forms.Progress();
 }
 
 // A control of the progress window used as a user would: clicked, or its tick box set.

@@ -7,7 +7,6 @@
 #include "settings/UnitInfo.h"
 #include "shell/UnitMain.h"
 #include "update/UnitUpdate.h"
-#include "store/SettingsStore.h"
 #include "win/Application.h"
 #include "win/Paths.h"
 #include "wizard/UnitKeys.h"
@@ -15,30 +14,22 @@
 
 #include <vector>
 
-// The program's windows, made as the program makes them.
+// The program's windows, made as the program makes them: the catalogue beside this program read
+// first, the main window shown, then every other window.
 struct ProgramWindows {
     TApplication application;
     TFormMain main{false};
-    TFormWizard wizard;
-    TFormKeys keys;
-    TFormProgress progress;
-    TFormRecover recover;
-    TFormInfo info;
-    TFormConfig config;
-    TFormUpdate update;
+    bool mainShown = ShowMain(main);
+    TFormWizard& wizard = main.Forms.Wizard();
+    TFormKeys& keys = main.Forms.Keys();
+    TFormProgress& progress = main.Forms.Progress();
+    TFormRecover& recover = main.Forms.Recover();
+    TFormInfo& info = main.Forms.Info();
+    TFormConfig& config = main.Forms.Config();
+    TFormUpdate& update = main.Forms.Update();
 
     ProgramWindows()
     {
-        main.ReadCatalogue(ProgramFolder());
-        main.Create();
-        wizard.Create(main.Handle(), main.WizardHost(), main.Catalogue(), TSettingsStore::DefaultMode());
-        keys.Create(wizard);
-        progress.Create(main.Handle());
-        recover.Create(main.Handle());
-        info.Create(main.Handle());
-        config.Create(main.Handle());
-        update.Create(main.Handle());
-        main.SetCompanions({&wizard, &keys, &progress, &recover, &info, &config, &update});
         // Texts as long as in a real run.
         progress.SetJobName(L"Benutzereinstellungen und Programme");
         recover.LabelWelcomeInfo.SetText(L"Auftrag 'Benutzereinstellungen und Programme' konnte beim letzten "
@@ -47,6 +38,13 @@ struct ProgramWindows {
         // The update window's longest texts: the bold answer that nothing is newer, a full percentage.
         update.HTTPGetDoneString("[data full]\nversion=0.0.0.0\nsize=2345 KB\n");
         update.LabelUpdatePercent.SetText(L"100 %");
+    }
+
+    static bool ShowMain(TFormMain& main)
+    {
+        main.ReadCatalogue(ProgramFolder());
+        main.Create();
+        return true;
     }
 
     struct Named {

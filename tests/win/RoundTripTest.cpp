@@ -275,7 +275,7 @@ protected:
     RoundTrip()
     {
         ProgramUnderTest::ResetProgramKey();
-        CreateMainWithProgress(main, progress);
+        progress = CreateMainWithProgress(main);
         RecordMessageBoxes(boxes);
     }
     ~RoundTrip() override
@@ -288,7 +288,7 @@ protected:
 
     TApplication application;
     ExposedMain main;
-    TFormProgress progress;
+    TFormProgress* progress = nullptr;
     TestKey keys{L"RoundTrip"};
     TestFolder folder;
     std::vector<Box> boxes;

@@ -106,10 +106,8 @@ protected:
             SetJobNextBackup(name, main.GetBackupDate(name));
         };
         main.Create();
-        recover.Create(main.Handle());
-        TFormMain::Companions companions;
-        companions.Recover = &recover;
-        main.SetCompanions(companions);
+        main.AutoUpdate = false; // no background update check: the ticks reach no update server
+        recover = &main.Forms.Recover();
     }
 
     void TickAt(TLocalTime at)
@@ -133,7 +131,7 @@ protected:
 
     TApplication application;
     ExposedMain main;
-    TFormRecover recover;
+    TFormRecover* recover = nullptr;
     TLocalTime clock;
     std::vector<JobRun> runs;
     std::vector<Box> boxes;
@@ -236,33 +234,33 @@ TEST_F(Scheduler, MissedRunDialogOutcomes)
         // closed all the same so that the test ends.
         std::unique_ptr<Later> user;
         std::function<void()> answer = [&] {
-            if (!recover.Visible()) {
+            if (!recover->Visible()) {
                 if (!shown) user = std::make_unique<Later>(20, answer);
                 return;
             }
             if (shown) {
                 ADD_FAILURE() << "the answer did not end the question";
-                ::SendMessageW(recover.Handle(), WM_COMMAND, IDCANCEL, 0);
+                ::SendMessageW(recover->Handle(), WM_COMMAND, IDCANCEL, 0);
                 return;
             }
             shown = true;
-            EXPECT_EQ(recover.LabelWelcomeInfo.Text(), question);
+            EXPECT_EQ(recover->LabelWelcomeInfo.Text(), question);
             EXPECT_FALSE(::IsWindowEnabled(main.Handle())) << "the main window waits for the answer";
-            EXPECT_TRUE(::GetWindowLongPtrW(recover.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
-            EXPECT_EQ(recover.CheckBoxConfirmRecoverNot.Checked(), boxBefore) << "the tick box keeps its state";
-            (c.catchUpSelected ? recover.RadioButtonRecover : recover.RadioButtonRecoverNot).SetChecked(true);
-            recover.CheckBoxConfirmRecoverNot.SetChecked(c.always);
+            EXPECT_TRUE(::GetWindowLongPtrW(recover->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+            EXPECT_EQ(recover->CheckBoxConfirmRecoverNot.Checked(), boxBefore) << "the tick box keeps its state";
+            (c.catchUpSelected ? recover->RadioButtonRecover : recover->RadioButtonRecoverNot).SetChecked(true);
+            recover->CheckBoxConfirmRecoverNot.SetChecked(c.always);
             if (c.close == Close::OK)
-                recover.ButtonOK.Click();
+                recover->ButtonOK.Click();
             else
-                ::SendMessageW(recover.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+                ::SendMessageW(recover->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
             user = std::make_unique<Later>(2000, answer);
         };
         user = std::make_unique<Later>(20, answer);
         TickAt(At(kMonday, (L"09:0" + std::to_wstring(minute++)).c_str()));
         boxBefore = c.always;
         EXPECT_TRUE(shown);
-        EXPECT_FALSE(recover.Visible());
+        EXPECT_FALSE(recover->Visible());
         EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
         const std::vector<JobRun> expected = {{L"Abends", false, L"Wird durchgeführt..."}};
         EXPECT_EQ(runs, c.runs ? expected : std::vector<JobRun>{});
@@ -272,16 +270,16 @@ TEST_F(Scheduler, MissedRunDialogOutcomes)
     }
 
     // The dialog's face.
-    const std::vector<std::wstring> texts = ChildTexts(recover.Handle());
+    const std::vector<std::wstring> texts = ChildTexts(recover->Handle());
     for (const wchar_t* text : {L"Auftrag nicht durchgeführt!", L"Backup jetzt nachholen", L"Beginnt mit der Durchführung des Auftrags.",
                                 L"Backup nicht nachholen", L"Holt die Durchführung des Auftrags nicht nach.",
                                 L"Oben gewählte Aktion immer automatisch durchführen.", L"OK"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << Utf16ToUtf8(ToU16(text));
     wchar_t caption[32] = {};
-    ::GetWindowTextW(recover.Handle(), caption, 32);
+    ::GetWindowTextW(recover->Handle(), caption, 32);
     EXPECT_STREQ(caption, L"Tessarel");
     RECT client{};
-    ::GetClientRect(recover.Handle(), &client);
+    ::GetClientRect(recover->Handle(), &client);
     EXPECT_EQ(client.right, 634);
     EXPECT_EQ(client.bottom, 426);
     EXPECT_TRUE(boxes.empty());
@@ -347,15 +345,15 @@ TEST_F(Scheduler, ADeletedJobKeyIsNeverRecreated)
     bool asked = false;
     std::unique_ptr<Later> user;
     std::function<void()> answer = [&] {
-        if (!recover.Visible()) {
+        if (!recover->Visible()) {
             user = std::make_unique<Later>(20, answer);
             return;
         }
         asked = true;
         remove(L"Frage");
-        recover.RadioButtonRecoverNot.SetChecked(true);
-        recover.CheckBoxConfirmRecoverNot.SetChecked(true);
-        recover.ButtonOK.Click();
+        recover->RadioButtonRecoverNot.SetChecked(true);
+        recover->CheckBoxConfirmRecoverNot.SetChecked(true);
+        recover->ButtonOK.Click();
     };
     user = std::make_unique<Later>(20, answer);
 

@@ -607,10 +607,7 @@ protected:
             return TRUE;
         };
         main.Create();
-        update.Create(main.Handle());
-        TFormMain::Companions companions;
-        companions.Update = &update;
-        main.SetCompanions(companions);
+        update = &main.Forms.Update();
     }
 
     // A tick of the scheduler at `at`: starts the background check when it is due.
@@ -624,7 +621,7 @@ protected:
     TClockOverride clock_;
     std::vector<NOTIFYICONDATAW> balloons;
     TFormMain main{false};
-    TFormUpdate update;
+    TFormUpdate* update = nullptr;
 };
 } // namespace
 
@@ -633,15 +630,15 @@ TEST_F(MainUpdate, BackgroundCheckOnceADayWithABalloonAndNoWindow)
     ServeNewer();
     main.AutoUpdate = false;
     TickAt(clock);
-    EXPECT_FALSE(update.Checking());
+    EXPECT_FALSE(update->Checking());
     EXPECT_TRUE(LoggedRequests().empty());
 
     main.AutoUpdate = true;
     TickAt({{2024, 3, 4}, 9, 1, 0, 400});
-    EXPECT_TRUE(update.Checking());
-    PumpUntil(application, [&] { return !update.Checking(); });
+    EXPECT_TRUE(update->Checking());
+    PumpUntil(application, [&] { return !update->Checking(); });
     EXPECT_EQ(main.UpdateCheck, clock.DateTime());
-    EXPECT_FALSE(update.Visible());
+    EXPECT_FALSE(update->Visible());
     ASSERT_EQ(balloons.size(), 1u);
     EXPECT_STREQ(balloons[0].szInfoTitle, L"Neue Version verfügbar!");
     EXPECT_STREQ(balloons[0].szInfo, L"Es steht eine neue Programmversion von Tessarel zum Download bereit!");
@@ -650,10 +647,10 @@ TEST_F(MainUpdate, BackgroundCheckOnceADayWithABalloonAndNoWindow)
 
     // Within a day of the answer no check; more than a day later the next one.
     TickAt({{2024, 3, 5}, 9, 0, 0, 400});
-    EXPECT_FALSE(update.Checking());
+    EXPECT_FALSE(update->Checking());
     TickAt({{2024, 3, 5}, 9, 2, 0, 400});
-    EXPECT_TRUE(update.Checking());
-    PumpUntil(application, [&] { return !update.Checking(); });
+    EXPECT_TRUE(update->Checking());
+    PumpUntil(application, [&] { return !update->Checking(); });
     EXPECT_EQ(LoggedRequests().size(), 2u);
     EXPECT_EQ(balloons.size(), 2u);
     EXPECT_TRUE(boxes.empty());
@@ -664,15 +661,15 @@ TEST_F(MainUpdate, MenuCommandShowsTheWindowModallyAndChecks)
     ServeNewer();
     main.AutoUpdate = false; // the menu checks all the same
     bool mainDisabled = false;
-    When close([&] { return update.Visible() && !update.Checking() && update.Button_Update_Download.Visible(); },
+    When close([&] { return update->Visible() && !update->Checking() && update->Button_Update_Download.Visible(); },
                [&] {
                    mainDisabled = !::IsWindowEnabled(main.Handle());
-                   PostClickAt(update.Handle(), update.ButtonClose);
+                   PostClickAt(update->Handle(), update->ButtonClose);
                });
     ::SendMessageW(main.Handle(), WM_COMMAND, TFormMain::kMenuAktualisierung, 0);
     EXPECT_TRUE(mainDisabled);
     EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
-    EXPECT_FALSE(update.Visible());
+    EXPECT_FALSE(update->Visible());
     EXPECT_EQ(LoggedRequests().size(), 1u);
     EXPECT_TRUE(balloons.empty()); // the window was visible
 }

@@ -8,7 +8,6 @@
 #include "shell/UnitMain.h"
 #include "store/JobStore.h"
 #include "store/RegistryNames.h"
-#include "store/SettingsStore.h"
 #include "win/Application.h"
 #include "win/Clock.h"
 #include "win/ErrorReporter.h"
@@ -69,14 +68,8 @@ protected:
         WriteCatalogue(folder, files);
         main.Create(false);
         main.ReadCatalogue(folder.Path() + L"\\");
-        wizard.Create(main.Handle(), main.WizardHost(), main.Catalogue(), TSettingsStore::DefaultMode());
-        keys.Create(wizard);
-        TFormMain::Companions companions;
-        companions.Wizard = &wizard;
-        companions.Keys = &keys;
-        companions.Progress = &progress;
-        progress.Create(main.Handle());
-        main.SetCompanions(companions);
+        wizard = &main.Forms.Wizard();
+        keys = &main.Forms.Keys();
     }
 
     // The nine files: tuning.ini and system.ini as given, the rest empty (or missing).
@@ -97,8 +90,8 @@ protected:
     std::vector<Row> KeyRows() const
     {
         std::vector<Row> rows;
-        for (int r = 0; r < wizard.ListViewKeys.RowCount(); ++r)
-            rows.push_back({wizard.ListViewKeys.Cell(r, 0), wizard.ListViewKeys.Cell(r, 1)});
+        for (int r = 0; r < wizard->ListViewKeys.RowCount(); ++r)
+            rows.push_back({wizard->ListViewKeys.Cell(r, 0), wizard->ListViewKeys.Cell(r, 1)});
         return rows;
     }
     // The key paths of the catalogue read, by catalogue index.
@@ -119,8 +112,8 @@ protected:
     // when a level does not show.
     HTREEITEM PickerNode(const std::wstring& sub)
     {
-        TTreeView& tree = keys.TreeViewReg;
-        HTREEITEM node = keys.Tree.RootNodes()[1];
+        TTreeView& tree = keys->TreeViewReg;
+        HTREEITEM node = keys->Tree.RootNodes()[1];
         std::wstring rest = testKeys.Join(sub) + L"\\";
         for (std::size_t end; node && (end = rest.find(L'\\')) != std::wstring::npos; rest.erase(0, end + 1)) {
             tree.Expand(node);
@@ -133,29 +126,29 @@ protected:
     // Runs "Auftrag erstellen" with `drive` standing in for the user while the wizard is shown.
     void NewJob(std::function<void()> drive)
     {
-        wizard.SeamShowModal = std::move(drive);
+        wizard->SeamShowModal = std::move(drive);
         ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsNew, 0);
     }
     // Fills pages 2 and 3 and presses "Fertig"; a job needs a key, so one without gets one.
     void Finish(const std::wstring& name, const std::wstring& target)
     {
-        if (wizard.ListViewKeys.RowCount() == 0) wizard.AddKeyRow(Key(L"Standard"), true);
-        while (wizard.Page() < 3) wizard.ButtonNext.Click();
-        wizard.FileSaveEditSave.SetText(target);
-        wizard.FlatEditFinishJobName.SetText(name);
-        wizard.ButtonNext.Click();
+        if (wizard->ListViewKeys.RowCount() == 0) wizard->AddKeyRow(Key(L"Standard"), true);
+        while (wizard->Page() < 3) wizard->ButtonNext.Click();
+        wizard->FileSaveEditSave.SetText(target);
+        wizard->FlatEditFinishJobName.SetText(name);
+        wizard->ButtonNext.Click();
     }
     // "Fertig" with `target` and `name` and no key unless one was added: refused, the wizard
     // stays on page 3; then "Zurück" to page 1 and "Abbrechen".
     void FinishRefused(const std::wstring& name, const std::wstring& target)
     {
-        while (wizard.Page() < 3) wizard.ButtonNext.Click();
-        wizard.FileSaveEditSave.SetText(target);
-        wizard.FlatEditFinishJobName.SetText(name);
-        wizard.ButtonNext.Click();
-        EXPECT_TRUE(wizard.Visible());
-        EXPECT_EQ(wizard.Page(), 3);
-        while (wizard.Visible()) wizard.ButtonBack.Click();
+        while (wizard->Page() < 3) wizard->ButtonNext.Click();
+        wizard->FileSaveEditSave.SetText(target);
+        wizard->FlatEditFinishJobName.SetText(name);
+        wizard->ButtonNext.Click();
+        EXPECT_TRUE(wizard->Visible());
+        EXPECT_EQ(wizard->Page(), 3);
+        while (wizard->Visible()) wizard->ButtonBack.Click();
     }
     void SaveJob(const std::wstring& name, const std::wstring& target, const std::function<void()>& before = {})
     {
@@ -167,9 +160,8 @@ protected:
 
     TApplication application;
     TFormMain main{false};
-    TFormWizard wizard;
-    TFormKeys keys;
-    TFormProgress progress;
+    TFormWizard* wizard = nullptr;
+    TFormKeys* keys = nullptr;
     TestFolder folder;
     TestKey testKeys{L"Wizard"};
     std::vector<Box> boxes;
@@ -196,27 +188,27 @@ TEST_F(Wizard, PagesCaptionsAndTheTimeCheck)
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.time));
         NewJob([&] {
-            EXPECT_EQ(wizard.Page(), 1);
-            EXPECT_EQ(wizard.ButtonNext.Text(), L"Weiter");
-            EXPECT_EQ(wizard.ButtonBack.Text(), L"Abbrechen");
-            wizard.ButtonNext.Click();
-            EXPECT_EQ(wizard.ButtonBack.Text(), L"Zurück");
-            wizard.CheckBoxExecutionTime.SetChecked(c.ticked);
-            wizard.MaskEditExecutionTime.SetTime(c.time);
-            wizard.ButtonNext.Click();
-            EXPECT_EQ(wizard.Page(), c.accepted ? 3 : 2);
-            EXPECT_EQ(wizard.TimeShownInRed(), !c.accepted);
-            EXPECT_EQ(wizard.ButtonNext.Text(), c.accepted ? L"Fertig" : L"Weiter");
+            EXPECT_EQ(wizard->Page(), 1);
+            EXPECT_EQ(wizard->ButtonNext.Text(), L"Weiter");
+            EXPECT_EQ(wizard->ButtonBack.Text(), L"Abbrechen");
+            wizard->ButtonNext.Click();
+            EXPECT_EQ(wizard->ButtonBack.Text(), L"Zurück");
+            wizard->CheckBoxExecutionTime.SetChecked(c.ticked);
+            wizard->MaskEditExecutionTime.SetTime(c.time);
+            wizard->ButtonNext.Click();
+            EXPECT_EQ(wizard->Page(), c.accepted ? 3 : 2);
+            EXPECT_EQ(wizard->TimeShownInRed(), !c.accepted);
+            EXPECT_EQ(wizard->ButtonNext.Text(), c.accepted ? L"Fertig" : L"Weiter");
             if (!c.accepted) {
-                wizard.MaskEditExecutionTime.SetTime(L"07:30"); // any change: blue again
-                EXPECT_FALSE(wizard.TimeShownInRed());
+                wizard->MaskEditExecutionTime.SetTime(L"07:30"); // any change: blue again
+                EXPECT_FALSE(wizard->TimeShownInRed());
             }
-            wizard.ButtonBack.Click();
-            wizard.ButtonBack.Click();
-            if (c.accepted) wizard.ButtonBack.Click();
-            EXPECT_FALSE(wizard.Visible()) << "\"Abbrechen\" on page 1 closes";
+            wizard->ButtonBack.Click();
+            wizard->ButtonBack.Click();
+            if (c.accepted) wizard->ButtonBack.Click();
+            EXPECT_FALSE(wizard->Visible()) << "\"Abbrechen\" on page 1 closes";
         });
-        EXPECT_EQ(wizard.MaskEditExecutionTime.Time(), L"18:00") << "reset on close";
+        EXPECT_EQ(wizard->MaskEditExecutionTime.Time(), L"18:00") << "reset on close";
         EXPECT_TRUE(main.Scheduler.Enabled()) << "the close switches the timer on";
         EXPECT_TRUE(JobRows().empty());
         EXPECT_TRUE(ProgramValueNames(L"Backups").empty());
@@ -244,9 +236,9 @@ TEST_F(Wizard, TargetAndNameAreChecked)
         boxes.clear();
         NewJob([&] {
             Finish(c.name, c.target);
-            EXPECT_EQ(wizard.Visible(), !c.message.empty());
+            EXPECT_EQ(wizard->Visible(), !c.message.empty());
             if (!c.message.empty()) {
-                EXPECT_EQ(wizard.Page(), 3);
+                EXPECT_EQ(wizard->Page(), 3);
             }
         });
         ASSERT_EQ(boxes.size(), c.message.empty() ? 0u : 1u);
@@ -266,32 +258,32 @@ TEST_F(Wizard, ASaveStoresTheFieldsAsTheJobRecord)
     const std::wstring target = folder / L"job.reg";
     TJobRecord shown;
     SaveJob(L"Voll", target, [&] {
-        wizard.AddKeyRow(Key(L"A"), true);
-        wizard.AddKeyRow(Key(L"B"), false);
-        wizard.ButtonNext.Click();
-        wizard.CheckBoxExecutionIntervall.SetChecked(true);
-        wizard.SpinEditExecutionMinutes.SetValue(45);
-        wizard.CheckBoxExecutionTime.SetChecked(true);
-        wizard.MaskEditExecutionTime.SetTime(L"08:00");
-        wizard.CheckBoxWeek[2].SetChecked(false); // Mittwoch
-        wizard.CheckListBoxIntervallMonthDays.SetChecked(0, true);
-        wizard.CheckListBoxIntervallMonthDays.SetChecked(30, true);
-        ::SendMessageW(wizard.Handle(), WM_COMMAND, MAKEWPARAM(TFormWizard::kRadioButtonExecutionMonth, BN_CLICKED), 0);
-        wizard.ButtonNext.Click();
+        wizard->AddKeyRow(Key(L"A"), true);
+        wizard->AddKeyRow(Key(L"B"), false);
+        wizard->ButtonNext.Click();
+        wizard->CheckBoxExecutionIntervall.SetChecked(true);
+        wizard->SpinEditExecutionMinutes.SetValue(45);
+        wizard->CheckBoxExecutionTime.SetChecked(true);
+        wizard->MaskEditExecutionTime.SetTime(L"08:00");
+        wizard->CheckBoxWeek[2].SetChecked(false); // Mittwoch
+        wizard->CheckListBoxIntervallMonthDays.SetChecked(0, true);
+        wizard->CheckListBoxIntervallMonthDays.SetChecked(30, true);
+        ::SendMessageW(wizard->Handle(), WM_COMMAND, MAKEWPARAM(TFormWizard::kRadioButtonExecutionMonth, BN_CLICKED), 0);
+        wizard->ButtonNext.Click();
         // The count of files to keep is offered only with the date in the name.
-        HWND form = wizard.Handle();
-        EXPECT_FALSE(wizard.CheckBoxFinishKeep.Enabled());
-        user_input::ClickAt(form, user_input::CentreIn(wizard.CheckBoxFinishDateTime.Handle(), form));
-        EXPECT_TRUE(wizard.CheckBoxFinishDateTime.Checked());
-        EXPECT_TRUE(wizard.CheckBoxFinishKeep.Enabled());
-        user_input::ClickAt(form, user_input::CentreIn(wizard.LabelFinishKeepCheck.Handle(), form));
-        EXPECT_TRUE(wizard.CheckBoxFinishKeep.Checked());
-        wizard.SpinEditFinishKeep.SetValue(3);
-        wizard.FileSaveEditSave.SetText(target);
-        wizard.FlatEditFinishJobName.SetText(L"Voll");
-        shown = wizard.Record();
+        HWND form = wizard->Handle();
+        EXPECT_FALSE(wizard->CheckBoxFinishKeep.Enabled());
+        user_input::ClickAt(form, user_input::CentreIn(wizard->CheckBoxFinishDateTime.Handle(), form));
+        EXPECT_TRUE(wizard->CheckBoxFinishDateTime.Checked());
+        EXPECT_TRUE(wizard->CheckBoxFinishKeep.Enabled());
+        user_input::ClickAt(form, user_input::CentreIn(wizard->LabelFinishKeepCheck.Handle(), form));
+        EXPECT_TRUE(wizard->CheckBoxFinishKeep.Checked());
+        wizard->SpinEditFinishKeep.SetValue(3);
+        wizard->FileSaveEditSave.SetText(target);
+        wizard->FlatEditFinishJobName.SetText(L"Voll");
+        shown = wizard->Record();
     });
-    EXPECT_FALSE(wizard.Visible());
+    EXPECT_FALSE(wizard->Visible());
     TJobRecord expected;
     expected.Name = expected.Title = u"Voll";
     expected.SaveTo = ToU16(target);
@@ -325,8 +317,8 @@ TEST_F(Wizard, KeysOfEqualPathsMakeOneValueAndAJobNeedsAKey)
 {
     Start(Files("", ""));
     SaveJob(L"Zwei", folder / L"z.reg", [&] {
-        wizard.AddKeyRow(Key(L"A"), true);
-        wizard.AddKeyRow(Upper(Key(L"A")), false);
+        wizard->AddKeyRow(Key(L"A"), true);
+        wizard->AddKeyRow(Upper(Key(L"A")), false);
     });
     EXPECT_EQ(ProgramValueNames(kJob + L"Zwei\\Keys").size(), 1u);
     EXPECT_EQ(ProgramDword(kJob + L"Zwei\\Keys", Key(L"A")), 0u) << "the lower row's flag";
@@ -366,11 +358,11 @@ TEST_F(Wizard, NameClashAndTheCarriedOverValues)
     auto edit = [&](const std::wstring& name) {
         main.JobPanel.ListViewJobs.ClearSelection();
         main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Alt"));
-        wizard.SeamShowModal = [&] {
+        wizard->SeamShowModal = [&] {
             EXPECT_FALSE(main.Scheduler.Enabled()) << "editing stops the timer";
-            while (wizard.Page() < 3) wizard.ButtonNext.Click();
-            wizard.FlatEditFinishJobName.SetText(name);
-            wizard.ButtonNext.Click();
+            while (wizard->Page() < 3) wizard->ButtonNext.Click();
+            wizard->FlatEditFinishJobName.SetText(name);
+            wizard->ButtonNext.Click();
         };
         ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
     };
@@ -388,10 +380,10 @@ TEST_F(Wizard, NameClashAndTheCarriedOverValues)
     answers = {IDNO};
     main.JobPanel.ListViewJobs.ClearSelection();
     main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Neu"));
-    wizard.SeamShowModal = [&] {
+    wizard->SeamShowModal = [&] {
         Finish(L"Alt", folder / L"d.reg");
-        EXPECT_TRUE(wizard.Visible());
-        EXPECT_EQ(wizard.Page(), 3);
+        EXPECT_TRUE(wizard->Visible());
+        EXPECT_EQ(wizard->Page(), 3);
     };
     ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
     ASSERT_EQ(boxes.size(), 1u);
@@ -414,24 +406,24 @@ TEST_F(Wizard, LoadingAJob)
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.monthDays));
         ProgramUnderTest::ResetProgramKey();
-        SaveJob(L"Geladen", folder / L"g.reg", [&] { wizard.AddKeyRow(Key(L"A"), false); });
+        SaveJob(L"Geladen", folder / L"g.reg", [&] { wizard->AddKeyRow(Key(L"A"), false); });
         if (c.mode) SetProgramDword(kJob + L"Geladen", L"Mode", *c.mode);
         else ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Kestrava\\Tessarel\\Backups\\Geladen", L"Mode");
         SetProgramText(kJob + L"Geladen", L"MonthDays", c.monthDays);
         SetProgramDword(kJob + L"Geladen", L"DayRestriction", 1);
-        wizard.LoadJob(L"Geladen");
-        EXPECT_EQ(wizard.Tag, c.tag);
-        wizard.SetWizardPage(1);
-        EXPECT_EQ(wizard.ListViewKeys.Visible(), c.tag != 1);
-        EXPECT_EQ(wizard.ElTreeEasy.Visible(), c.tag == 1);
+        wizard->LoadJob(L"Geladen");
+        EXPECT_EQ(wizard->Tag, c.tag);
+        wizard->SetWizardPage(1);
+        EXPECT_EQ(wizard->ListViewKeys.Visible(), c.tag != 1);
+        EXPECT_EQ(wizard->ElTreeEasy.Visible(), c.tag == 1);
         for (int d = 0; d < 31; ++d)
-            EXPECT_EQ(wizard.CheckListBoxIntervallMonthDays.Checked(d), d < static_cast<int>(c.monthDays.size()) && c.monthDays[static_cast<std::size_t>(d)] == L'1');
-        EXPECT_TRUE(wizard.RadioButtonExecutionMonth.Checked());
-        EXPECT_FALSE(wizard.RadioButtonExecutionWeek.Checked());
-        EXPECT_EQ(wizard.FlatTabControlExecution.SelectedIndex(), 1);
+            EXPECT_EQ(wizard->CheckListBoxIntervallMonthDays.Checked(d), d < static_cast<int>(c.monthDays.size()) && c.monthDays[static_cast<std::size_t>(d)] == L'1');
+        EXPECT_TRUE(wizard->RadioButtonExecutionMonth.Checked());
+        EXPECT_FALSE(wizard->RadioButtonExecutionWeek.Checked());
+        EXPECT_EQ(wizard->FlatTabControlExecution.SelectedIndex(), 1);
         EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"A"), L"nein"}}));
-        wizard.SeamShowModal = [] {};
-        wizard.NewJob(); // shows and closes: the reset
+        wizard->SeamShowModal = [] {};
+        wizard->NewJob(); // shows and closes: the reset
         EXPECT_TRUE(KeyRows().empty());
     }
     // A job whose required value is missing: nothing stays half-loaded and the timer runs again.
@@ -439,12 +431,12 @@ TEST_F(Wizard, LoadingAJob)
     main.GetJobs();
     main.JobPanel.ListViewJobs.Select(0);
     bool shown = false;
-    wizard.SeamShowModal = [&] { shown = true; };
+    wizard->SeamShowModal = [&] { shown = true; };
     ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
     EXPECT_FALSE(shown);
-    EXPECT_TRUE(wizard.EditingItem.empty());
+    EXPECT_TRUE(wizard->EditingItem.empty());
     EXPECT_TRUE(KeyRows().empty());
-    EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Unbenannt");
+    EXPECT_EQ(wizard->FlatEditFinishJobName.Text(), L"Unbenannt");
     EXPECT_TRUE(main.Scheduler.Enabled());
     EXPECT_EQ(boxes.size(), 1u) << "the failure reaches the error report";
 }
@@ -457,7 +449,7 @@ TEST_F(Wizard, EasyModeKeepsTheKeyListInStep)
     // Two programs in tuning.ini (one of them twice), one in system.ini, one whose key is missing.
     Start(Files("Eins\r\n" + Ascii(L"A") + "\r\nFehlt\r\n" + Ascii(L"fehlt") + "\r\nZwei\r\n" + Ascii(L"B") + "\r\n",
                 "Drei\r\n" + Ascii(L"C") + "\r\nNochmal\r\n" + Ascii(L"A") + "\r\n"));
-    const auto& cat = wizard.Catalogue();
+    const auto& cat = wizard->Catalogue();
     ASSERT_EQ(cat.entries.size(), 4u);
     EXPECT_EQ(cat.entries[2].index, 2) << "indices run on across files";
     EXPECT_EQ(CatalogueKeys(), (std::vector<std::wstring>{Key(L"A"), Key(L"B"), Key(L"C"), Key(L"A")}));
@@ -467,17 +459,17 @@ TEST_F(Wizard, EasyModeKeepsTheKeyListInStep)
     EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(menu, 8)), 4) << "Tuning: heading, separator, two programs";
     EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, 7), 2), kMenuProgramFirst + 2);
 
-    HTREEITEM tuning = wizard.ElTreeEasy.FirstChild(nullptr);
-    for (int i = 0; i < 8; ++i) tuning = wizard.ElTreeEasy.NextSibling(tuning);
-    const std::vector<HTREEITEM> programs = wizard.ElTreeEasy.Children(tuning);
+    HTREEITEM tuning = wizard->ElTreeEasy.FirstChild(nullptr);
+    for (int i = 0; i < 8; ++i) tuning = wizard->ElTreeEasy.NextSibling(tuning);
+    const std::vector<HTREEITEM> programs = wizard->ElTreeEasy.Children(tuning);
     ASSERT_EQ(programs.size(), 2u);
     auto tick = [&](HTREEITEM item, bool on) {
-        wizard.ElTreeEasy.SetChecked(item, on);
-        wizard.ElTreeEasyItemChecked(item, on); // as the user's click raises it
+        wizard->ElTreeEasy.SetChecked(item, on);
+        wizard->ElTreeEasyItemChecked(item, on); // as the user's click raises it
     };
 
     const std::wstring upper = Upper(Key(L"A"));
-    wizard.AddKeyRow(upper + L"\\", false); // from the key picker, other case, trailing "\"
+    wizard->AddKeyRow(upper + L"\\", false); // from the key picker, other case, trailing "\"
     tick(programs[0], true);
     EXPECT_EQ(KeyRows(), (std::vector<Row>{{upper + L"\\", L"nein"}})) << "an existing row stays as it is";
     tick(programs[1], true);
@@ -485,16 +477,16 @@ TEST_F(Wizard, EasyModeKeepsTheKeyListInStep)
     tick(programs[0], false);
     EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"B"), L"ja"}}));
     // Switching modes changes neither list nor ticks.
-    ::SendMessageW(wizard.Handle(), WM_COMMAND, MAKEWPARAM(TFormWizard::kLabelEasyChangeMode, STN_CLICKED), 0);
-    EXPECT_EQ(wizard.Tag, 2);
-    EXPECT_TRUE(wizard.ProgramTicked(1));
+    ::SendMessageW(wizard->Handle(), WM_COMMAND, MAKEWPARAM(TFormWizard::kLabelEasyChangeMode, STN_CLICKED), 0);
+    EXPECT_EQ(wizard->Tag, 2);
+    EXPECT_TRUE(wizard->ProgramTicked(1));
     EXPECT_EQ(KeyRows().size(), 1u);
     // Deleting the row unticks its program.
-    wizard.ListViewKeys.Select(0);
+    wizard->ListViewKeys.Select(0);
     answers = {IDYES};
-    wizard.FlatButtonKeysDeleteClick();
+    wizard->FlatButtonKeysDeleteClick();
     EXPECT_TRUE(KeyRows().empty());
-    EXPECT_FALSE(wizard.ProgramTicked(1));
+    EXPECT_FALSE(wizard->ProgramTicked(1));
 }
 
 TEST_F(Wizard, AMissingCatalogueFileStopsTheCatalogueThere)
@@ -504,17 +496,17 @@ TEST_F(Wizard, AMissingCatalogueFileStopsTheCatalogueThere)
     EXPECT_EQ(main.Catalogue().keyList.size(), 2u);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(L"sicherheit.ini"), std::wstring::npos);
-    EXPECT_NE(wizard.Handle(), nullptr) << "the wizard is made all the same";
+    EXPECT_NE(wizard->Handle(), nullptr) << "the wizard is made all the same";
 
     // The tree is left closed; a category the user selects opens.
-    const std::vector<HTREEITEM> categories = wizard.ElTreeEasy.Children(nullptr);
+    const std::vector<HTREEITEM> categories = wizard->ElTreeEasy.Children(nullptr);
     ASSERT_EQ(categories.size(), 9u);
     HTREEITEM system = categories[7];
-    ASSERT_EQ(wizard.ElTreeEasy.ItemText(system), L"System");
-    EXPECT_FALSE(wizard.ElTreeEasy.Expanded(system));
-    wizard.ElTreeEasy.Select(system);
-    EXPECT_TRUE(wizard.ElTreeEasy.Expanded(system));
-    EXPECT_FALSE(wizard.ElTreeEasy.Expanded(categories[8]));
+    ASSERT_EQ(wizard->ElTreeEasy.ItemText(system), L"System");
+    EXPECT_FALSE(wizard->ElTreeEasy.Expanded(system));
+    wizard->ElTreeEasy.Select(system);
+    EXPECT_TRUE(wizard->ElTreeEasy.Expanded(system));
+    EXPECT_FALSE(wizard->ElTreeEasy.Expanded(categories[8]));
 }
 
 // The normal start reads the catalogue before it makes the main window: "&Key-Assistent" comes with
@@ -538,16 +530,19 @@ TEST_F(Wizard, TheStartReadsTheCatalogueBeforeTheWindowAndReportsOnceItShows)
     HMENU menu = ::GetSubMenu(::GetMenu(main.Handle()), 2);
     ASSERT_EQ(::GetMenuItemCount(menu), 9);
     EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, 8), 2), kMenuProgramFirst) << "Tuning's program";
+    // The wizard, made later, shows the same catalogue without reading or reporting it again.
+    EXPECT_EQ(main.Forms.Wizard().Catalogue().keyList, main.Catalogue().keyList);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(Wizard, FlatButtonsHaveHintsAndModeLinksAreUnderlined)
 {
     Start(Files("", ""));
-    const std::pair<HWND, const wchar_t*> hints[] = {{wizard.FlatButtonKeysAdd.Handle(), L"Schlüssel hinzufügen"},
-                                                     {wizard.FlatButtonKeysDelete.Handle(), L"Schlüssel entfernen"},
-                                                     {wizard.FileSaveEditSave.ButtonHandle(), L"Speicherort wählen"}};
-    for (const auto& [button, hint] : hints) EXPECT_EQ(wizard.Hints.Hint(button), hint);
-    for (HWND link : {wizard.LabelEasyChangeMode.Handle(), wizard.LabelKeysChangeMode.Handle()}) {
+    const std::pair<HWND, const wchar_t*> hints[] = {{wizard->FlatButtonKeysAdd.Handle(), L"Schlüssel hinzufügen"},
+                                                     {wizard->FlatButtonKeysDelete.Handle(), L"Schlüssel entfernen"},
+                                                     {wizard->FileSaveEditSave.ButtonHandle(), L"Speicherort wählen"}};
+    for (const auto& [button, hint] : hints) EXPECT_EQ(wizard->Hints.Hint(button), hint);
+    for (HWND link : {wizard->LabelEasyChangeMode.Handle(), wizard->LabelKeysChangeMode.Handle()}) {
         LOGFONTW font{};
         ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(link, WM_GETFONT, 0, 0)), sizeof(font), &font);
         EXPECT_TRUE(font.lfUnderline);
@@ -559,22 +554,22 @@ TEST_F(Wizard, KeyPickerAddsTheChosenKey)
 {
     testKeys.SetDword(L"x", 1, L"A\\Tief");
     Start(Files("Eins\r\n" + Ascii(L"A") + "\r\n", ""));
-    TTreeView& tree = keys.TreeViewReg;
+    TTreeView& tree = keys->TreeViewReg;
     auto choose = [&](HTREEITEM node, bool recursive) {
         tree.Select(node);
-        keys.FlatCheckBoxRecursive.SetChecked(recursive);
-        keys.SeamShowModal = [&] {
-            EXPECT_FALSE(::IsWindowEnabled(wizard.Handle()));
-            keys.ButtonApply.Click();
-            EXPECT_FALSE(keys.Visible());
+        keys->FlatCheckBoxRecursive.SetChecked(recursive);
+        keys->SeamShowModal = [&] {
+            EXPECT_FALSE(::IsWindowEnabled(wizard->Handle()));
+            keys->ButtonApply.Click();
+            EXPECT_FALSE(keys->Visible());
         };
-        wizard.FlatButtonKeysAddClick();
+        wizard->FlatButtonKeysAddClick();
     };
-    tree.Select(keys.Tree.Top());
-    EXPECT_FALSE(keys.ButtonApply.Enabled()) << "\"Arbeitsplatz\" cannot be chosen";
-    HTREEITEM user = keys.Tree.RootNodes()[1];
+    tree.Select(keys->Tree.Top());
+    EXPECT_FALSE(keys->ButtonApply.Enabled()) << "\"Arbeitsplatz\" cannot be chosen";
+    HTREEITEM user = keys->Tree.RootNodes()[1];
     tree.Select(user);
-    EXPECT_TRUE(keys.ButtonApply.Enabled());
+    EXPECT_TRUE(keys->ButtonApply.Enabled());
     choose(user, true);
     EXPECT_EQ(KeyRows(), (std::vector<Row>{{L"HKEY_CURRENT_USER", L"ja"}}));
     choose(user, false);
@@ -583,14 +578,14 @@ TEST_F(Wizard, KeyPickerAddsTheChosenKey)
     // Down to the catalogue key: each level read once.
     HTREEITEM node = PickerNode(L"A");
     ASSERT_NE(node, nullptr);
-    const int reads = keys.ReadCount();
+    const int reads = keys->ReadCount();
     tree.Collapse(user);
     tree.Expand(user);
     application.ProcessMessages();
-    EXPECT_EQ(keys.ReadCount(), reads) << "a node is read once";
+    EXPECT_EQ(keys->ReadCount(), reads) << "a node is read once";
     choose(node, false);
     EXPECT_EQ(KeyRows().back(), (Row{Key(L"A"), L"nein"}));
-    EXPECT_TRUE(wizard.ProgramTicked(0)) << "the catalogue key ticks its Easy entry";
+    EXPECT_TRUE(wizard->ProgramTicked(0)) << "the catalogue key ticks its Easy entry";
 }
 
 TEST_F(Wizard, AJobMadeThroughTheWizardRunsThroughTheExport)
@@ -600,7 +595,7 @@ TEST_F(Wizard, AJobMadeThroughTheWizardRunsThroughTheExport)
     const std::wstring target = folder / L"made.reg";
     // The browser's "&Neuer Auftrag" opens it in Advanced mode with the browsed key listed.
     bool shown = false;
-    wizard.SeamShowModal = [&] {
+    wizard->SeamShowModal = [&] {
         shown = true;
         EXPECT_EQ(KeyRows(), (std::vector<Row>{{Key(L"A"), L"ja"}}));
         Finish(L"Gemacht", target);
@@ -622,18 +617,18 @@ TEST_F(Wizard, ASaveThatFailsPartWayLeavesTheWizardOnPage3WithTheTimerRunning)
     SaveJob(L"Kaputt", folder / L"k.reg");
     main.JobPanel.ListViewJobs.Select(0);
     boxes.clear();
-    wizard.SeamShowModal = [&] {
+    wizard->SeamShowModal = [&] {
         EXPECT_FALSE(main.Scheduler.Enabled());
         SetProgramText(kJob + L"Kaputt", L"Confirm", L"kein Zahlenwert"); // read back while saving: raises
         Finish(L"Kaputt", folder / L"k.reg");
         EXPECT_EQ(boxes.size(), 1u) << "the failure reaches the error report";
-        EXPECT_TRUE(wizard.Visible());
-        EXPECT_EQ(wizard.Page(), 3);
-        EXPECT_EQ(wizard.ButtonNext.Text(), L"Fertig");
+        EXPECT_TRUE(wizard->Visible());
+        EXPECT_EQ(wizard->Page(), 3);
+        EXPECT_EQ(wizard->ButtonNext.Text(), L"Fertig");
         EXPECT_TRUE(main.Scheduler.Enabled());
     };
     ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
-    EXPECT_FALSE(wizard.Visible());
+    EXPECT_FALSE(wizard->Visible());
 }
 
 // The schedule page as a person works it: clicks on the buttons, the tab, the month days and the
@@ -643,16 +638,16 @@ TEST_F(Wizard, TheSchedulePageIsWorkedByMouse)
     using namespace user_input;
     Start(Files("", ""));
     NewJob([&] {
-        HWND form = wizard.Handle();
-        ClickAt(form, CentreIn(wizard.ButtonNext.Handle(), form));
-        ASSERT_EQ(wizard.Page(), 2);
+        HWND form = wizard->Handle();
+        ClickAt(form, CentreIn(wizard->ButtonNext.Handle(), form));
+        ASSERT_EQ(wizard->Page(), 2);
 
         // The interval: the arrows beside the box step by 5 within 5..300.
-        wizard.CheckBoxExecutionIntervall.SetChecked(true);
+        wizard->CheckBoxExecutionIntervall.SetChecked(true);
         RECT box{};
-        ::GetWindowRect(wizard.SpinEditExecutionMinutes.Handle(), &box);
+        ::GetWindowRect(wizard->SpinEditExecutionMinutes.Handle(), &box);
         ::MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&box), 2);
-        const int arrows = ::GetSystemMetrics(SM_CXVSCROLL) * wizard.Dpi() / 96;
+        const int arrows = ::GetSystemMetrics(SM_CXVSCROLL) * wizard->Dpi() / 96;
         const POINT up{box.right + arrows / 2, box.top + (box.bottom - box.top) / 4};
         const POINT down{box.right + arrows / 2, box.bottom - (box.bottom - box.top) / 4 - 1};
         struct Step {
@@ -662,18 +657,18 @@ TEST_F(Wizard, TheSchedulePageIsWorkedByMouse)
         };
         for (const Step& step : {Step{up, 1, 65}, Step{down, 3, 50}, Step{down, 12, 5}, Step{up, 70, 300}}) {
             for (int i = 0; i < step.clicks; ++i) ClickAt(form, step.at);
-            EXPECT_EQ(wizard.SpinEditExecutionMinutes.Value(), step.expected);
+            EXPECT_EQ(wizard->SpinEditExecutionMinutes.Value(), step.expected);
         }
         ClickAt(form, down);
         ClickAt(form, down); // 290
 
         // The tab of the month days, then days ticked by clicks on their boxes.
         RECT tab{};
-        HWND tabs = wizard.FlatTabControlExecution.Handle();
+        HWND tabs = wizard->FlatTabControlExecution.Handle();
         ASSERT_TRUE(::SendMessageW(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab)));
         ClickIn(tabs, {tab.right - (tab.right - tab.left) / 3, (tab.top + tab.bottom) / 2});
-        EXPECT_TRUE(wizard.RadioButtonExecutionMonth.Checked());
-        HWND days = wizard.CheckListBoxIntervallMonthDays.Handle();
+        EXPECT_TRUE(wizard->RadioButtonExecutionMonth.Checked());
+        HWND days = wizard->CheckListBoxIntervallMonthDays.Handle();
         ASSERT_TRUE(::IsWindowVisible(days));
         int boxWidth = 16;
         int boxHeight = 16;
@@ -693,14 +688,14 @@ TEST_F(Wizard, TheSchedulePageIsWorkedByMouse)
                       static_cast<int>(::SendMessageW(days, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str()))))
                 << Narrow(text);
             ClickIn(days, {item.left + boxWidth / 2 + 2, (item.top + item.bottom) / 2});
-            EXPECT_TRUE(wizard.CheckListBoxIntervallMonthDays.Checked(row)) << "day " << row + 1;
+            EXPECT_TRUE(wizard->CheckListBoxIntervallMonthDays.Checked(row)) << "day " << row + 1;
         }
-        ClickAt(form, CentreIn(wizard.ButtonNext.Handle(), form));
-        ASSERT_EQ(wizard.Page(), 3);
-        wizard.FileSaveEditSave.SetText(folder.Path() + L"\\maus.reg");
-        wizard.FlatEditFinishJobName.SetText(L"Maus");
-        wizard.AddKeyRow(Key(L"Standard"), true);
-        ClickAt(form, CentreIn(wizard.ButtonNext.Handle(), form));
+        ClickAt(form, CentreIn(wizard->ButtonNext.Handle(), form));
+        ASSERT_EQ(wizard->Page(), 3);
+        wizard->FileSaveEditSave.SetText(folder.Path() + L"\\maus.reg");
+        wizard->FlatEditFinishJobName.SetText(L"Maus");
+        wizard->AddKeyRow(Key(L"Standard"), true);
+        ClickAt(form, CentreIn(wizard->ButtonNext.Handle(), form));
     });
     EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Maus"});
     EXPECT_EQ(ProgramDword(kJob + L"Maus", L"Intervall"), 290u);
@@ -749,21 +744,21 @@ TEST_F(Wizard, AStoredNameIsKeptAsItIs)
     WriteWholeJob(L"Müll", folder / L"m.reg", Key(L"A"), 0, 1);
     main.GetJobs();
     main.JobPanel.ListViewJobs.Select(main.JobPanel.ListViewJobs.FindRow(L"Müll"));
-    wizard.SeamShowModal = [&] {
-        while (wizard.Page() < 3) wizard.ButtonNext.Click();
-        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Müll");
+    wizard->SeamShowModal = [&] {
+        while (wizard->Page() < 3) wizard->ButtonNext.Click();
+        EXPECT_EQ(wizard->FlatEditFinishJobName.Text(), L"Müll");
         // Typed after it: the new character is taken, the stored ones stay.
-        ::SendMessageW(wizard.FlatEditFinishJobName.Handle(), EM_SETSEL, 4, 4);
-        TypeInto(wizard.FlatEditFinishJobName.Handle(), L"ö2");
-        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Müll2");
-        EXPECT_TRUE(wizard.NameBalloon().Visible());
-        ::SendMessageW(wizard.FlatEditFinishJobName.Handle(), EM_SETSEL, 4, 5);
-        ::SendMessageW(wizard.FlatEditFinishJobName.Handle(), WM_CLEAR, 0, 0);
-        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Müll");
-        wizard.ButtonNext.Click();
+        ::SendMessageW(wizard->FlatEditFinishJobName.Handle(), EM_SETSEL, 4, 4);
+        TypeInto(wizard->FlatEditFinishJobName.Handle(), L"ö2");
+        EXPECT_EQ(wizard->FlatEditFinishJobName.Text(), L"Müll2");
+        EXPECT_TRUE(wizard->NameBalloon().Visible());
+        ::SendMessageW(wizard->FlatEditFinishJobName.Handle(), EM_SETSEL, 4, 5);
+        ::SendMessageW(wizard->FlatEditFinishJobName.Handle(), WM_CLEAR, 0, 0);
+        EXPECT_EQ(wizard->FlatEditFinishJobName.Text(), L"Müll");
+        wizard->ButtonNext.Click();
     };
     ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
-    EXPECT_FALSE(wizard.Visible());
+    EXPECT_FALSE(wizard->Visible());
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"Müll"});
     EXPECT_EQ(ProgramText(kJob + L"Müll", L"Title"), L"Müll");
@@ -777,21 +772,21 @@ TEST_F(Wizard, ARefusedCharacterIsToldInABalloon)
 {
     Start(Files("", ""));
     NewJob([&] {
-        while (wizard.Page() < 3) wizard.ButtonNext.Click();
-        HWND edit = wizard.FlatEditFinishJobName.Handle();
+        while (wizard->Page() < 3) wizard->ButtonNext.Click();
+        HWND edit = wizard->FlatEditFinishJobName.Handle();
         ::SendMessageW(edit, EM_SETSEL, 0, -1);
         TypeInto(edit, L"Täg");
-        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Tg");
-        EXPECT_TRUE(wizard.NameBalloon().Visible());
-        EXPECT_EQ(wizard.NameBalloon().Title(), L"Unzulässiges Zeichen");
-        EXPECT_NE(wizard.NameBalloon().Text().find(L"- . _"), std::wstring::npos);
+        EXPECT_EQ(wizard->FlatEditFinishJobName.Text(), L"Tg");
+        EXPECT_TRUE(wizard->NameBalloon().Visible());
+        EXPECT_EQ(wizard->NameBalloon().Title(), L"Unzulässiges Zeichen");
+        EXPECT_NE(wizard->NameBalloon().Text().find(L"- . _"), std::wstring::npos);
         // The next key takes the balloon away; allowed characters raise none.
         user_input::PressKey(edit, VK_END);
-        EXPECT_FALSE(wizard.NameBalloon().Visible());
+        EXPECT_FALSE(wizard->NameBalloon().Visible());
         TypeInto(edit, L"liche 2");
-        EXPECT_EQ(wizard.FlatEditFinishJobName.Text(), L"Tgliche 2");
-        EXPECT_FALSE(wizard.NameBalloon().Visible());
-        while (wizard.Visible()) wizard.ButtonBack.Click();
+        EXPECT_EQ(wizard->FlatEditFinishJobName.Text(), L"Tgliche 2");
+        EXPECT_FALSE(wizard->NameBalloon().Visible());
+        while (wizard->Visible()) wizard->ButtonBack.Click();
     });
 }
 
@@ -809,7 +804,7 @@ TEST_F(Wizard, NamesDifferingInCaseAreOneJob)
     // A rename in letter case only asks nothing and leaves one row.
     boxes.clear();
     main.JobPanel.ListViewJobs.Select(0);
-    wizard.SeamShowModal = [&] { Finish(L"WOCHENJOB", folder / L"v.reg"); };
+    wizard->SeamShowModal = [&] { Finish(L"WOCHENJOB", folder / L"v.reg"); };
     ::SendMessageW(main.JobPanel.Handle(), WM_COMMAND, TJobListPanel::kSpeedButtonJobsEdit, 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(JobRows(), std::vector<std::wstring>{L"WOCHENJOB"});
@@ -847,7 +842,7 @@ TEST_F(Wizard, ATargetNoRunCouldWriteIsRefusedWithTheRunsReason)
         SCOPED_TRACE(Narrow(c.target));
         boxes.clear();
         NewJob([&] {
-            wizard.AddKeyRow(Key(L"A"), true);
+            wizard->AddKeyRow(Key(L"A"), true);
             FinishRefused(L"Ziel", c.target);
         });
         ASSERT_EQ(boxes.size(), 1u);
