@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# check-pe.sh FILE MACHINE SUBSYSTEM [admin] [nowindow]
+# check-pe.sh FILE MACHINE SUBSYSTEM [admin] [nowindow] [late=DLL,...]
 # Checks a built Windows program: MACHINE i386 or x86-64, SUBSYSTEM gui or console, with "admin"
 # that its manifest requests administrator rights, with "nowindow" that it imports nothing that
-# makes a window or a message box; also that no mingw DLL is imported.
+# makes a window or a message box, with "late=" that the DLLs named are not loaded at its start
+# (at most delay-loaded); also that no mingw DLL is imported.
 set -euo pipefail
 file=$1; machine=$2; subsystem=$3; shift 3
-admin=""; nowindow=""
+admin=""; nowindow=""; late=""
 for flag in "$@"; do
   case $flag in
     admin) admin=admin ;;
     nowindow) nowindow=nowindow ;;
+    late=*) late=${flag#late=} ;;
     *) echo "unknown flag: $flag"; exit 1 ;;
   esac
 done
@@ -34,4 +36,8 @@ if [ "$nowindow" = nowindow ]; then
     echo "$file: imports window functions"; exit 1
   fi
 fi
-echo "$file: $fmt, $subsystem${admin:+, $admin}${nowindow:+, $nowindow} - ok"
+for dll in ${late//,/ }; do
+  # A DLL loaded at the start is a "DLL Name" row of the import table; a delay-loaded one is none.
+  if grep -iqE "DLL Name: $dll(\.dll)?\s*\$" <<<"$header"; then echo "$file: $dll is loaded at the start"; exit 1; fi
+done
+echo "$file: $fmt, $subsystem${admin:+, $admin}${nowindow:+, $nowindow}${late:+, late: $late} - ok"
