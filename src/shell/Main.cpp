@@ -1,8 +1,9 @@
 // Entry point of the main program: the single-instance rule, the start-up, the message loop, and
 // what is saved at the end. The start reads the program catalogue and makes the main window with
 // its tray icon; every other window is made when it is first needed. "/run <job name>" runs one
-// job once instead, with the main window hidden and no catalogue, and ends with a status telling
-// how the run went.
+// job once instead, without the main window and the catalogue (TRunOnce), and ends with a status
+// telling how the run went.
+#include "shell/RunOnce.h"
 #include "shell/SingleInstance.h"
 #include "shell/UnitMain.h"
 #include "store/JobSave.h"
@@ -45,31 +46,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     ::InitCommonControlsEx(&icc);
 
     TApplication application;
+    if (runOnce.wanted) {
+        const int status = TRunOnce().Run(*runOnce.jobName);
+        ::CoUninitialize();
+        return status;
+    }
+
     TFormMain main(alreadyRunning);
     try {
         // The catalogue first: the main window's menu is made from it.
-        if (!runOnce.wanted && !alreadyRunning) main.ReadCatalogue(ProgramFolder());
-        main.Create(!runOnce.wanted);
+        if (!alreadyRunning) main.ReadCatalogue(ProgramFolder());
+        main.Create();
     } catch (...) {
         ReportException(std::current_exception());
         return 1;
-    }
-
-    if (runOnce.wanted) {
-        int status = kRunOnceFailed;
-        try {
-            const TBackupOutcome outcome = main.Backup.Run(*runOnce.jobName, true);
-            status = RunOnceStatus(outcome);
-            if (const std::exception_ptr failure = main.Backup.ScheduleFailure()) {
-                ReportException(failure); // standard error: the backup itself is as the status says
-                if (outcome == TBackupOutcome::Done) status = kRunOnceNotScheduled;
-            }
-        } catch (...) {
-            ReportException(std::current_exception());
-        }
-        // Nothing of the hidden window is saved: its position is not the user's.
-        ::CoUninitialize();
-        return status;
     }
 
     application.Run();

@@ -88,11 +88,11 @@ void TFormMain::Create(bool restore)
     OnCommand(kMenuHilfeInfo, [this] { MenuHilfeInfoExecute(); });
     OnCommand(kMenuAktualisierung, [this] { MenuAktualisierungExecute(); });
 
-    runOnce_ = !restore;
+    hidden_ = !restore;
     FormCreate();
     if (restore && !TApplication::Instance().Terminated()) {
         ActionMainMenuBarMainControlCreated();
-        StartTimerBackup(); // not for a run of one job from the command line
+        StartTimerBackup();
     }
     if (catalogueRead_ && !TApplication::Instance().Terminated()) ReportCatalogueFailure();
 }
@@ -218,11 +218,6 @@ void TFormMain::ReportMissingKeys(const std::wstring& BackupName, const std::vec
                                   std::size_t keyCount) noexcept
 {
     try {
-        if (runOnce_) {
-            // Whoever started the run reads its standard error: one line a key.
-            for (const TMissingKey& key : missing) WriteStandardError(ToWide(MissingKeyLine(ToU16(BackupName), key)));
-            return;
-        }
         if (CoolTrayIconMain)
             CoolTrayIconMain->ShowBalloon(L"Sicherung unvollständig",
                                           ToWide(MissingKeysBalloonText(ToU16(BackupName), missing.size(), keyCount)),
@@ -263,22 +258,21 @@ void TFormMain::FormCreate()
         ReportException(std::current_exception());
     }
 
-    // A run of one job reads only what the run needs.
-    if (!runOnce_) {
+    if (!hidden_) {
         AutoUpdate = TSettingsStore::AutoUpdate();
         Forms.WizardMode();
     }
-    // A run of one job from the command line is no copy for a second start to wake, and shows
+    // A hidden window is no copy for a second start to wake, and shows
     // no tray icon that would bring up its hidden window.
-    if (!runOnce_) TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));
+    if (!hidden_) TSettingsStore::SetHandle(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(Handle())));
 
-    if (!runOnce_) {
+    if (!hidden_) {
         // Back where the user was: a key that has gone takes the browser as far as it still exists.
         if (const auto lastKey = TSettingsStore::LastKey()) Browser.BrowseKey(*lastKey, false);
         for (const auto& entry : TSettingsStore::History()) Browser.AddAddressHistory(entry);
     }
 
-    if (!runOnce_) CoolTrayIconMain->SetVisible(true);
+    if (!hidden_) CoolTrayIconMain->SetVisible(true);
 }
 
 void TFormMain::ActionMainMenuBarMainControlCreated()

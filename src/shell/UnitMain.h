@@ -55,10 +55,11 @@ public:
     // The program catalogue in "keys" below `programFolder` (with its trailing "\"): read at the
     // normal start before Create, so that the menu "&Key-Assistent" is made with the window and a
     // file that cannot be read is reported once the window shows; read later, it fills the menu
-    // and reports at once. A run of one job reads none.
+    // and reports at once.
     void ReadCatalogue(const std::wstring& programFolder);
-    // Creates the window (running FormCreate) and, unless this copy ends at once, restores it;
-    // without `restore` it stays hidden (a run of one job from the command line).
+    // Creates the window (running FormCreate) and, unless this copy ends at once, restores it.
+    // Without `restore` it stays hidden and is no window of the program's: no tray icon, no copy
+    // for a second start to wake, none of the settings of the start read (in-process tests).
     void Create(bool restore = true);
 
     // Shared state of the main program.
@@ -174,7 +175,7 @@ private:
     void EndProgram() override { MenuProgrammBeendenExecute(); }
 
     bool alreadyRunning_;
-    bool runOnce_ = false;
+    bool hidden_ = false; // created without `restore`
     bool destroyed_ = false;
     TCatalogue catalogue_;
     std::wstring catalogueFolder_;

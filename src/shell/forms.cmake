@@ -1,4 +1,5 @@
 list(APPEND TK_WIN_SOURCES
   shell/Companions.cpp
+  shell/RunOnce.cpp
   shell/UnitMain.cpp
 )

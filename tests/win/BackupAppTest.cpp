@@ -234,7 +234,7 @@ BOOL CALLBACK FindCancel(HWND window, LPARAM data)
 } // namespace
 
 // "Abbrechen" in the progress window of a run from the command line: status 4, the previous
-// backup as it was.
+// backup as it was. The run shows its progress window and makes no main window.
 TEST_F(BackupApp, RunOnceCancelledByTheUserKeepsTheTarget)
 {
     std::vector<std::wstring> many;
@@ -254,6 +254,7 @@ TEST_F(BackupApp, RunOnceCancelledByTheUserKeepsTheTarget)
         ::EnumWindows(&FindCancel, reinterpret_cast<LPARAM>(&search));
     }
     ASSERT_TRUE(search.found) << "no progress window while the run went on";
+    EXPECT_EQ(TopWindowOf(run.Id(), L"TFormMain"), nullptr) << "a run makes no main window";
     ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(search.found, IDOK)));
     EXPECT_EQ(run.Wait(), 4);
     EXPECT_EQ(ReadAll(target), kOld);

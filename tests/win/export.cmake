@@ -12,3 +12,11 @@ if(TARGET hivekeep)
                  ${CMAKE_BINARY_DIR}/src/hivekeep.rc)
   cmake_language(DEFER CALL add_dependencies app_tests slow_editor)
 endif()
+# Benchmark of a run of one job from the command line against the editor's bare exports of the same
+# keys; built here, run by tools/bench-run.sh, never by CTest.
+if(TARGET hivekeep)
+  add_executable(run_bench bench/RunBench.cpp)
+  target_link_libraries(run_bench PRIVATE tessarel_win)
+  target_link_options(run_bench PRIVATE -municode)
+  set_target_properties(run_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endif()

@@ -1,0 +1,63 @@
+#include "shell/RunOnce.h"
+
+#include "export/BackupRules.h"
+#include "win/ErrorReporter.h"
+#include "win/Paths.h"
+#include "win/WinText.h"
+
+namespace {
+// Owns the progress window of a run: never shown.
+class TRunOwner : public TWindow {
+public:
+    void Create() { CreateHandle(L"TessarelRunOwner", 0, WS_POPUP, L"Tessarel", 0, 0, 0, 0, nullptr); }
+};
+} // namespace
+
+TRunOnce::TRunOnce()
+{
+    backup_.SetProgressWindow([this]() -> TFormProgress& { return Progress(); });
+}
+
+TRunOnce::~TRunOnce() = default;
+
+int TRunOnce::Run(const std::wstring& jobName)
+{
+    int status = kRunOnceFailed;
+    try {
+        const TBackupOutcome outcome = backup_.Run(jobName, true);
+        status = RunOnceStatus(outcome);
+        if (const std::exception_ptr failure = backup_.ScheduleFailure()) {
+            ReportException(failure); // standard error: the backup itself is as the status says
+            if (outcome == TBackupOutcome::Done) status = kRunOnceNotScheduled;
+        }
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
+    return status;
+}
+
+TFormProgress& TRunOnce::Progress()
+{
+    if (!progress_) {
+        auto owner = std::make_unique<TRunOwner>();
+        owner->Create();
+        auto progress = std::make_unique<TFormProgress>();
+        progress->Create(owner->Handle());
+        owner_ = std::move(owner);
+        progress_ = std::move(progress);
+    }
+    return *progress_;
+}
+
+std::wstring TRunOnce::ProgramPath() const { return ProgramFolder(); }
+
+void TRunOnce::ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
+                                 std::size_t) noexcept
+{
+    try {
+        // Whoever started the run reads its standard error: one line a key.
+        for (const TMissingKey& key : missing) WriteStandardError(ToWide(MissingKeyLine(ToU16(BackupName), key)));
+    } catch (...) {
+        // Out of memory: the run's outcome stands all the same.
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A run of one job from the command line ("hivekeep.exe /run <job name>"): no main window, no tray
+// icon and no catalogue. The progress window and a hidden window that owns it (disabled while the
+// run goes on, as the main window is in a run it starts) are made when the run first needs them;
+// keys left out of the backup are written to standard error, one line each.
+#include "export/BackupRun.h"
+#include "export/UnitProgress.h"
+#include "jobs/JobList.h"
+#include "win/Window.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TRunOnce : private TBackupHost {
+public:
+    TRunOnce();
+    ~TRunOnce() override;
+    TRunOnce(const TRunOnce&) = delete;
+    TRunOnce& operator=(const TRunOnce&) = delete;
+
+    // Runs the job and gives the exit status (TRunOnceStatus); failures go to standard error.
+    int Run(const std::wstring& jobName);
+
+private:
+    // TBackupHost
+    HWND OwnerWindow() const override { return owner_ ? owner_->Handle() : nullptr; }
+    void SetBusy(bool) override {}
+    void SetTrayAnimation(bool) override {}
+    TDateTime NextBackupDate(const std::wstring& BackupName) override { return schedules_.GetBackupDate(BackupName); }
+    std::wstring ProgramPath() const override;
+    void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
+                           std::size_t keyCount) noexcept override;
+
+    TFormProgress& Progress();
+
+    TJobSchedules schedules_;
+    std::unique_ptr<TWindow> owner_;
+    std::unique_ptr<TFormProgress> progress_;
+    TBackupRun backup_{*this};
+};
