@@ -11,7 +11,6 @@
 #include "win/ErrorReporter.h"
 #include "win/Paths.h"
 
-#include <commctrl.h>
 #include <objbase.h>
 
 #include <optional>
@@ -40,10 +39,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         }
     }
 
+    // The common controls are registered with the first control made (InitCommonControlsOnce).
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_PROGRESS_CLASS |
-                                              ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-    ::InitCommonControlsEx(&icc);
 
     TApplication application;
     if (runOnce.wanted) {

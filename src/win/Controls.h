@@ -26,7 +26,8 @@ struct TBounds {
 };
 
 // Registers comctl32's window classes (version 6 where the program's manifest asks for it). Called
-// by every Create; harmless to call again.
+// by every Create, so that a program that loads comctl32 late (the main program) loads it with its
+// first control; harmless to call again.
 void InitCommonControlsOnce();
 
 // Answers WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN and WM_CTLCOLORLISTBOX for controls

@@ -1,5 +1,6 @@
 #include "win/ToolTips.h"
 
+#include "win/Controls.h"
 #include "win/WindowError.h"
 
 #include <commctrl.h>
@@ -13,6 +14,7 @@ TToolTips::~TToolTips()
 
 void TToolTips::Create(HWND form)
 {
+    InitCommonControlsOnce();
     hwnd_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
                               ::GetModuleHandleW(nullptr), nullptr);
