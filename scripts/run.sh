@@ -12,7 +12,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=$(realpath -m "${1:-build/win64}")
 cmake --preset win64 -B "$build" >/dev/null
-cmake --build "$build"
+# The main program (with the catalogue beside it) is all the demo and its picture need: no tests,
+# no help document.
+cmake --build "$build" --target hivekeep
 
 env=tools/wine-env.sh
 wine=/usr/lib/wine/wine64
