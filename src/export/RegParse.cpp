@@ -18,6 +18,7 @@ enum class TRegParser::TState : std::uint8_t {
     KeyRoot,     // the root name, collected in root_
     KeyClosed,   // after "[ROOT]"
     KeyPath,     // after "[ROOT\"
+    KeyBreak,    // a key line cut by a line break in a key's name: a further line of it (exports)
     At,          // after "@": "="
     Name,        // inside the quoted value name
     NameEscape,  // after a backslash in the name
@@ -66,12 +67,18 @@ constexpr std::u16string_view kFaultTexts[] = {
     u"Wertname zu lang",
     u"Wert zu groß",
     u"Wert in einem gelöschten Schlüssel",
+    u"Zeilenumbruch im Schlüsselnamen",
 };
-static_assert(std::size(kFaultTexts) == static_cast<std::size_t>(TRegFault::ValueOfDeletedKey) + 1);
+static_assert(std::size(kFaultTexts) == static_cast<std::size_t>(TRegFault::KeyLineBreak) + 1);
 
 constexpr char16_t kVersion5[] = u"Windows Registry Editor Version 5.00";
 constexpr char16_t kRegedit4[] = u"REGEDIT4";
 constexpr std::size_t kSourceBuffer = std::size_t(64) << 10;
+// A key line is kept this far for naming its key; a longer path is shown cut, ending in "…".
+constexpr std::size_t kKeyTextLimit = 4096;
+// A key name holds at most 255 characters: a key line broken more often than that is no key line
+// whose name holds line breaks, and is an invalid key line.
+constexpr std::size_t kMaxKeyBreaks = 255;
 constexpr char16_t kCr = u'\r';
 constexpr char16_t kLf = u'\n';
 
@@ -158,7 +165,33 @@ TRegParseError TRegParser::Finish(const TRegEventHandler& handler)
         if (!event) break;
         handler(*event);
     }
-    return {fault_, faultLine_};
+    return Error();
+}
+
+TRegParseError TRegParser::Error() const
+{
+    TRegParseError error{fault_, faultLine_, {}};
+    if (fault_ == TRegFault::KeyLineBreak) {
+        // Without its closing "]", or cut where it grew too long.
+        error.brokenKey = keyTextCut_ ? keyText_ + u"…" : keyText_.substr(0, keyText_.size() - 1);
+    }
+    return error;
+}
+
+void TRegParser::KeepKeyText(const char16_t* p, std::size_t n)
+{
+    const std::size_t room = kKeyTextLimit - keyText_.size();
+    if (n > room) keyTextCut_ = true;
+    keyText_.append(p, std::min(n, room));
+}
+
+// The key line just read does not end the key's name: its further lines follow.
+void TRegParser::BeginKeyBreak()
+{
+    state_ = TState::KeyBreak;
+    keyBreaks_ = 1;
+    count_ = 0;
+    KeepKeyText(&kShownLineBreak, 1);
 }
 
 std::size_t TRegParser::Consume(const std::uint8_t* data, std::size_t size, bool last)
@@ -387,7 +420,7 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
     if (n == 0 || Failed()) return n;
     anyUnit_ = true;
     std::size_t i = 0;
-    auto fail = [&](TRegFault fault) {
+    auto fail = [this, n](TRegFault fault) {
         Fail(fault, line_);
         return n;
     };
@@ -415,12 +448,22 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
                 else if (c == kCr && i == n) afterCr_ = true;
                 ++line_;
                 lastLineEmpty_ = false;
+                afterKeyLine_ = false;
                 continue;
             }
-            state_ = s;
-            EndLine();
-            if (Failed()) return n;
-            s = state_;
+            if (s == TState::HexBackslash) {
+                // The bytes go on in the next line: the most common line end of a large export.
+                s = TState::HexLineStart;
+                count_ = 0;
+                ++line_;
+                lastLineEmpty_ = false;
+                afterKeyLine_ = false;
+            } else {
+                state_ = s;
+                EndLine();
+                if (Failed()) return n;
+                s = state_;
+            }
             ++i;
             if (c == kCr) {
                 if (i == n) {
@@ -444,12 +487,24 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
             return fail(TRegFault::Header);
         case TState::HeaderBlank: return fail(TRegFault::HeaderBlank);
         case TState::LineStart:
+            if (afterKeyLine_ && c != u'[' && c != u'@' && c != u'"') {
+                // No line of its own: the key line before ended with "]" and a line break that are
+                // both part of its key's name.
+                BeginKeyBreak();
+                s = state_;
+                break;
+            }
             ++i;
             if (c == u'[') {
                 s = TState::KeyOpen;
                 rootLength_ = 0;
                 lineDeletesKey_ = false;
                 key_.clear();
+                if (options_.editorExport) {
+                    keyText_.clear();
+                    keyTextCut_ = false;
+                    keyLine_ = line_;
+                }
                 break;
             }
             if (c == u';' && !options_.editorExport) {
@@ -481,6 +536,10 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
                 keyLast_ = c;
                 keyBeforeLast_ = 0;
                 if (!PutKeyUnits(root_, rootLength_) || (c == u'\\' && !PutKeyUnits(&c, 1))) return n;
+                if (options_.editorExport) {
+                    KeepKeyText(root_, rootLength_);
+                    KeepKeyText(&c, 1);
+                }
                 break;
             }
             if (rootLength_ == std::size(root_)) return fail(TRegFault::KeyLine);
@@ -500,6 +559,20 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
                 keyLast_ = p[i];
             }
             if (!PutKeyUnits(p + from, i - from)) return n;
+            if (options_.editorExport) KeepKeyText(p + from, i - from);
+            break;
+        }
+        case TState::KeyBreak: {
+            // A line that begins as a key or value line of its own: the key line before was cut,
+            // not broken by its key's name.
+            if (count_ == 0 && (c == u'[' || c == u'@' || c == u'"')) {
+                Fail(TRegFault::KeyLine, keyLine_);
+                return n;
+            }
+            const std::size_t from = i;
+            for (; i < n && p[i] != kCr && p[i] != kLf; ++i) keyLast_ = p[i];
+            count_ += i - from;
+            KeepKeyText(p + from, i - from);
             break;
         }
         case TState::At:
@@ -653,7 +726,7 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
         case TState::HexLow:
             if (!IsHex(c)) return fail(TRegFault::BadHex);
             ++i;
-            if (!PutByte(static_cast<std::uint8_t>(number_ << 4 | HexValue(c)))) return n;
+            if (options_.keepData && !PutByte(static_cast<std::uint8_t>(number_ << 4 | HexValue(c)))) return n;
             s = TState::HexAfterByte;
             break;
         case TState::HexAfterByte:
@@ -673,6 +746,7 @@ void TRegParser::EndLine()
 {
     const TState s = state_;
     lastLineEmpty_ = s == TState::LineStart || s == TState::HeaderBlank;
+    afterKeyLine_ = false;
     switch (s) {
     case TState::Header:
         if (count_ == 0 || literal_[count_] != 0) return Fail(TRegFault::Header, line_);
@@ -693,15 +767,30 @@ void TRegParser::EndLine()
         state_ = TState::LineStart;
         break;
     case TState::KeyPath:
+        if (keyLast_ != u']') {
+            // A line break before the closing "]": in an export, one in a key's name or a cut key
+            // line; otherwise an invalid key line.
+            if (!options_.editorExport) return Fail(TRegFault::KeyLine, line_);
+            BeginKeyBreak();
+            break;
+        }
         // "[ROOT\path]": the last name must not be empty.
-        if (keyLast_ != u']' || keyBeforeLast_ == u'\\') return Fail(TRegFault::KeyLine, line_);
+        if (keyBeforeLast_ == u'\\') return Fail(TRegFault::KeyLine, line_);
         if (options_.keepData) key_.pop_back();
         [[fallthrough]];
     case TState::KeyClosed:
+        afterKeyLine_ = options_.editorExport;
         sawKey_ = true;
         keyDeleted_ = lineDeletesKey_;
         Emit(keyDeleted_ ? TRegEventKind::KeyDeletion : TRegEventKind::Key, line_);
         state_ = TState::LineStart;
+        break;
+    case TState::KeyBreak:
+        // The line that ends with "]" ends the key line: its key's name holds the line breaks.
+        if (count_ > 0 && keyLast_ == u']') return Fail(TRegFault::KeyLineBreak, keyLine_);
+        if (++keyBreaks_ > kMaxKeyBreaks) return Fail(TRegFault::KeyLine, keyLine_);
+        KeepKeyText(&kShownLineBreak, 1);
+        count_ = 0;
         break;
     case TState::KeyOpen:
     case TState::KeyRoot: return Fail(TRegFault::KeyLine, line_);
@@ -743,6 +832,8 @@ void TRegParser::EndLine()
 void TRegParser::EndFile()
 {
     const bool editor = options_.editorExport;
+    // No line ended the broken key line: it was cut, as was seen when its line ended.
+    if (state_ == TState::KeyBreak) return Fail(TRegFault::KeyLine, keyLine_);
     if (carryLength_ > 0) return Fail(TRegFault::CutCharacter, line_); // the lone last byte of a UTF-16 file
     if (!anyUnit_) return Fail(TRegFault::Empty, 1);
     // A CR last in a file of CR LF line ends: cut between the two.
@@ -791,7 +882,7 @@ const TRegEvent* TRegReader::Next()
 {
     for (;;) {
         if (parser_.Done()) {
-            error_ = {parser_.fault_, parser_.faultLine_};
+            error_ = parser_.Error();
             return nullptr;
         }
         if (at_ == size_ && !eof_) {

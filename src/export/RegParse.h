@@ -86,11 +86,19 @@ enum class TRegFault : std::uint8_t {
     NameTooLong,
     ValueTooLarge,
     ValueOfDeletedKey,
+    KeyLineBreak,
 };
+
+// How a key's name shows a line break in messages.
+inline constexpr char16_t kShownLineBreak = u'⏎';
 
 struct TRegParseError {
     TRegFault fault = TRegFault::None;
     std::size_t line = 0; // 1-based; 0 without a fault
+    // In the form of exports, the key whose name holds a line break when that is the fault: its
+    // path as the key line gives it, each line break shown as kShownLineBreak, at most 4,096 units
+    // of it (then ending "…"). Empty for any other verdict.
+    std::u16string brokenKey;
     explicit operator bool() const noexcept { return fault != TRegFault::None; }
     // German: u"Zeile 7: unvollständige Hex-Daten"; empty without a fault.
     std::u16string Message() const;
@@ -100,7 +108,11 @@ struct TRegParseOptions {
     // Only the form the editor writes in an export (the completeness check): the version 5.00
     // header and an empty line after it, no comments, at least one key, and the file ends as the
     // editor ends every key block, with an empty line. A value after a key deletion is then
-    // accepted as the check always has; otherwise it is a fault.
+    // accepted as the check always has; otherwise it is a fault. A key line that the editor broke
+    // over several lines because the key's name holds a line break (any program may create such a
+    // key) is read on to the line that ends it and gives the fault KeyLineBreak and the key's path;
+    // a key line that was only cut (the next line starts a key or value, the file ends, more breaks
+    // than a name of 255 characters can hold) is an invalid key line.
     bool editorExport = false;
     // False: only the verdict and the events' kinds, lines and types; no key, name or data is
     // kept, so no bound below applies and memory stays the same for any file.
@@ -133,6 +145,8 @@ public:
     bool Failed() const noexcept;
     // Known once the header line has ended.
     TRegFormat Format() const noexcept { return format_; }
+    // The verdict so far: no fault until one is found.
+    TRegParseError Error() const;
 
 private:
     friend class TRegReader;
@@ -151,6 +165,8 @@ private:
     std::size_t Scan(const char16_t* p, std::size_t n);
     void EndLine();
     void EndFile();
+    void KeepKeyText(const char16_t* p, std::size_t n);
+    void BeginKeyBreak();
     void Emit(TRegEventKind kind, std::size_t line);
     void Fail(TRegFault fault, std::size_t line);
     bool PutNameUnits(const char16_t* p, std::size_t n);
@@ -193,6 +209,13 @@ private:
     bool keyDeleted_ = false;      // the last key line was a deletion
     bool lineDeletesKey_ = false;  // the key line being read is one
     bool ansiText_ = false;        // hex data of a text type in a REGEDIT4 file
+    // The form of exports: the text of the last key line after its "[", up to 4,096 units, for
+    // naming a key whose name holds a line break; its line breaks as kShownLineBreak.
+    std::u16string keyText_;
+    bool keyTextCut_ = false;
+    std::size_t keyLine_ = 0;      // where that key line began
+    bool afterKeyLine_ = false;    // the line before this one was a complete key line
+    std::size_t keyBreaks_ = 0;    // line breaks read into the key line so far
 
     // What the events show
     std::u16string key_;
