@@ -68,8 +68,9 @@ constexpr std::u16string_view kFaultTexts[] = {
     u"Wert zu groß",
     u"Wert in einem gelöschten Schlüssel",
     u"Zeilenumbruch im Schlüsselnamen",
+    u"Nullzeichen (U+0000)",
 };
-static_assert(std::size(kFaultTexts) == static_cast<std::size_t>(TRegFault::KeyLineBreak) + 1);
+static_assert(std::size(kFaultTexts) == static_cast<std::size_t>(TRegFault::Nul) + 1);
 
 constexpr char16_t kVersion5[] = u"Windows Registry Editor Version 5.00";
 constexpr char16_t kRegedit4[] = u"REGEDIT4";
@@ -97,9 +98,11 @@ constexpr std::array<bool, 128> AsciiSet(std::string_view members)
     return set;
 }
 constexpr auto kHexDigits = AsciiSet("0123456789abcdefABCDEF");
-// What ends a run of plain characters inside a quoted string.
+// What ends a run of plain characters inside a quoted string; read for an import, a NUL too.
 constexpr auto kStringStops = AsciiSet("\"\\\r\n");
-// What may follow a backslash inside a quoted string: \\ and \" everywhere, \r \n \0 from Wine.
+constexpr auto kImportStringStops = AsciiSet(std::string_view("\"\\\r\n\0", 5));
+// What may follow a backslash inside a quoted string: \\ and \" everywhere, \r \n from Wine; \0
+// passes in an export (the check always let it) but is refused for an import.
 constexpr auto kEscaped = AsciiSet("\\\"rn0");
 
 inline bool In(const std::array<bool, 128>& set, char16_t c) { return c < 128 && set[c]; }
@@ -519,7 +522,8 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
             name_.clear();
             break;
         case TState::Comment:
-            while (i < n && p[i] != kCr && p[i] != kLf) ++i;
+            for (; i < n && p[i] != kCr && p[i] != kLf; ++i)
+                if (p[i] == 0) return fail(TRegFault::Nul);
             break;
         case TState::KeyOpen:
             if (c == u'-') {
@@ -554,6 +558,7 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
             const std::size_t room = options_.keepData ? options_.maxKeyUnits + 1 - key_.size() : SIZE_MAX;
             for (; i < n && p[i] != kCr && p[i] != kLf; ++i) {
                 if (p[i] == u'\\' && keyLast_ == u'\\') return fail(TRegFault::KeyLine);
+                if (p[i] == 0 && !options_.editorExport) return fail(TRegFault::Nul);
                 if (i - from == room) return fail(TRegFault::KeyTooLong);
                 keyBeforeLast_ = keyLast_;
                 keyLast_ = p[i];
@@ -584,10 +589,12 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
         case TState::Name:
         case TState::Text: {
             const std::size_t from = i;
-            while (i < n && !In(kStringStops, p[i])) ++i;
+            const auto& stops = options_.editorExport ? kStringStops : kImportStringStops;
+            while (i < n && !In(stops, p[i])) ++i;
             if (i > from && !putString(s, p + from, i - from)) return n;
             if (i == n) break;
             c = p[i];
+            if (c == 0) return fail(TRegFault::Nul); // the editor's import stops reading there
             if (c == u'"') {
                 ++i;
                 if (s == TState::Name) {
@@ -605,7 +612,7 @@ std::size_t TRegParser::Scan(const char16_t* p, std::size_t n)
         }
         case TState::NameEscape:
         case TState::TextEscape: {
-            if (!In(kEscaped, c)) return fail(TRegFault::Escape);
+            if (!In(kEscaped, c) || (c == u'0' && !options_.editorExport)) return fail(TRegFault::Escape);
             ++i;
             s = s == TState::NameEscape ? TState::Name : TState::Text;
             const char16_t unit = Unescaped(c);

@@ -12,8 +12,9 @@
 // - The header "Windows Registry Editor Version 5.00" or "REGEDIT4", then lines ending CR LF, LF or
 //   CR: empty lines, comments (";" first), key lines "[ROOT\path]" and deletions "[-ROOT\path]" with
 //   the root spelled out, and value lines "name"=data or @=data (the default value) after a key:
-//     "text"              REG_SZ; escapes \\ \" and Wine's \r \n \0; a line break inside the quotes
-//                         (the editor on Windows writes those of a text as they are) belongs to it
+//     "text"              REG_SZ; escapes \\ \" and Wine's \r \n; a line break inside the quotes
+//                         (the editor on Windows writes those of a text as they are) belongs to it,
+//                         though Wine's import leaves such a value out
 //     dword:0000002a      REG_DWORD, exactly 8 hex digits
 //     hex:01,ff           REG_BINARY
 //     hex(N):..           type N (1 to 8 hex digits): hex(0) REG_NONE, hex(2) REG_EXPAND_SZ,
@@ -22,6 +23,9 @@
 //   Hex bytes are pairs of hex digits separated by commas; a line ending ",\" goes on in the next
 //   line after blanks. Nothing else is read: an indented line, blanks around "=" or after the
 //   data, or a comment after a value is a fault, so a file is either read as written or refused.
+// - A NUL, written as it is or as the escape \0, is a fault: the editor's import stops reading the
+//   file there (measured under Wine), so nothing after it would be imported. The form of exports
+//   lets both pass, as the completeness check always has.
 // - The file's last line must end with a line break unless what it holds cannot go on (a closed
 //   string, a dword of 8 digits, a deletion, a comment): a key line or hex data without one may be
 //   cut off and is a fault, as is a file cut inside a string, a character or a CR LF.
@@ -87,6 +91,7 @@ enum class TRegFault : std::uint8_t {
     ValueTooLarge,
     ValueOfDeletedKey,
     KeyLineBreak,
+    Nul,
 };
 
 // How a key's name shows a line break in messages.
@@ -107,12 +112,12 @@ struct TRegParseError {
 struct TRegParseOptions {
     // Only the form the editor writes in an export (the completeness check): the version 5.00
     // header and an empty line after it, no comments, at least one key, and the file ends as the
-    // editor ends every key block, with an empty line. A value after a key deletion is then
-    // accepted as the check always has; otherwise it is a fault. A key line that the editor broke
-    // over several lines because the key's name holds a line break (any program may create such a
-    // key) is read on to the line that ends it and gives the fault KeyLineBreak and the key's path;
-    // a key line that was only cut (the next line starts a key or value, the file ends, more breaks
-    // than a name of 255 characters can hold) is an invalid key line.
+    // editor ends every key block, with an empty line. A value after a key deletion and a NUL are
+    // then accepted as the check always has; otherwise they are faults. A key line that the editor
+    // broke over several lines because the key's name holds a line break (any program may create
+    // such a key) is read on to the line that ends it and gives the fault KeyLineBreak and the
+    // key's path; a key line that was only cut (the next line starts a key or value, the file ends,
+    // more breaks than a name of 255 characters can hold) is an invalid key line.
     bool editorExport = false;
     // False: only the verdict and the events' kinds, lines and types; no key, name or data is
     // kept, so no bound below applies and memory stays the same for any file.

@@ -114,8 +114,7 @@ std::u16string Quoted(std::u16string_view text)
         case u'"': out += u"\\\""; break;
         case u'\r': out += u"\\r"; break;
         case u'\n': out += u"\\n"; break;
-        case 0: out += u"\\0"; break;
-        default: out += c;
+        default: out += c; // a NUL as it is: only the form of exports reads one
         }
     }
     return out + u"\"";
@@ -136,9 +135,10 @@ std::u16string Data(const Ev& e)
 {
     const std::size_t size = e.data.size();
     if (e.type == 1 && size >= 2 && size % 2 == 0 && e.data[size - 2] == 0 && e.data[size - 1] == 0) {
+        // A text with its NUL at the end and nowhere else, as a quoted string.
         std::u16string text;
         for (std::size_t i = 0; i + 2 < size; i += 2) text += static_cast<char16_t>(e.data[i] | (e.data[i + 1] << 8));
-        return Quoted(text);
+        if (text.find(u'\0') == std::u16string::npos) return Quoted(text);
     }
     if (e.type == 4 && size == 4)
         return u"dword:" + Hex(static_cast<std::uint32_t>(e.data[0] | (e.data[1] << 8) | (e.data[2] << 16)) |
