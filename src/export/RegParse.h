@@ -23,6 +23,7 @@
 //   Hex bytes are pairs of hex digits separated by commas; a line ending ",\" goes on in the next
 //   line after blanks. Nothing else is read: an indented line, blanks around "=" or after the
 //   data, or a comment after a value is a fault, so a file is either read as written or refused.
+//   So is a value line after a key deletion, which the import leaves out.
 // - A NUL, written as it is or as the escape \0, is a fault: the editor's import stops reading the
 //   file there (measured under Wine), so nothing after it would be imported. The form of exports
 //   lets both pass, as the completeness check always has.
@@ -33,7 +34,8 @@
 // Each value's data are the bytes the registry holds after an import: a REG_SZ as UTF-16LE with
 // its terminating NUL, a dword as 4 bytes little-endian, hex data byte for byte. In a REGEDIT4 file
 // the hex data of REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ are ANSI text, which the import stores as
-// UTF-16LE: they are converted byte by byte from Windows-1252 (a NUL stays a NUL).
+// UTF-16LE: they are converted byte by byte from Windows-1252 (a NUL stays a NUL), as Wine's
+// import was measured to store them.
 //
 // Faults carry the 1-based line where they are and a German text for messages
 // (u"Zeile 12: ungültige Hex-Daten"); after the first fault nothing more is read.
