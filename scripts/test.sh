@@ -40,6 +40,7 @@ else
   failed=$((failed + 1)); status=1; summary+=("fuzz: failed")
 fi
 echo "=== fuzz the export check"; if tools/fuzz-regcheck.sh build/fuzz 20; then passed=$((passed + 1)); summary+=("fuzz check: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz check: failed"); fi
+echo "=== fuzz the .reg parser"; if tools/fuzz-regparse.sh build/fuzz 20; then passed=$((passed + 1)); summary+=("fuzz parser: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz parser: failed"); fi
 echo "=== fuzz the update.ini reader"; if tools/fuzz-update.sh build/fuzz 20; then passed=$((passed + 1)); summary+=("fuzz update: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz update: failed"); fi
 
 echo "=== fuzz the catalogue files"; if tools/fuzz-catalogue.sh build/fuzz 20; then passed=$((passed + 1)); summary+=("fuzz catalogue: passed"); else failed=$((failed + 1)); status=1; summary+=("fuzz catalogue: failed"); fi

@@ -10,10 +10,10 @@ build=${1:-build/fuzz}
 runs=${2:-10000000}
 shift 2 2>/dev/null || shift $#
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(regmerge_fuzz regmerge_fuzz_portable regcheck_fuzz updateinfo_fuzz catalogue_fuzz
-                                      launcher_fuzz browsepath_fuzz tasktemplate_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(regmerge_fuzz regmerge_fuzz_portable regcheck_fuzz regparse_fuzz updateinfo_fuzz
+                                      catalogue_fuzz launcher_fuzz browsepath_fuzz tasktemplate_fuzz)
 # Seed and build through the short runs (a few seconds each).
-for script in fuzz-merge fuzz-regcheck fuzz-update fuzz-catalogue fuzz-rules; do
+for script in fuzz-merge fuzz-regcheck fuzz-regparse fuzz-update fuzz-catalogue fuzz-rules; do
   tools/$script.sh "$build" 1 >/dev/null 2>&1 || { echo "$script: failed before the campaign"; exit 1; }
 done
 corpus_of() {

@@ -7,6 +7,8 @@
 #include "MainWindowFixture.h"
 #include "TestKey.h"
 #include "common/Text.h"
+#include "export/FileStreams.h"
+#include "export/RegParse.h"
 #include "shell/UnitMain.h"
 #include "win/Application.h"
 #include "win/WinText.h"
@@ -350,11 +352,49 @@ TEST_F(RoundTrip, TrickyKeysAndValuesComeBackFromTheMergedBackup)
         EXPECT_EQ(values, count) << Narrow(key);
     }
 
+    // The .reg parser reads the imported file back to what the import stored: every value of the
+    // corpus under its key and name with the registry's type and bytes, nothing else, every empty key.
+    std::map<std::pair<std::u16string, std::u16string>, RawValue> parsed;
+    std::set<std::u16string> parsedKeys;
+    std::size_t parsedValues = 0;
+    {
+        TFileSource source(programTarget);
+        TRegReader reader(source);
+        while (const TRegEvent* e = reader.Next()) {
+            if (e->kind == TRegEventKind::Key) {
+                parsedKeys.insert(std::u16string(e->key));
+                continue;
+            }
+            EXPECT_EQ(e->kind, TRegEventKind::Value) << "line " << e->line;
+            ++parsedValues;
+            parsed[{std::u16string(e->key), std::u16string(e->name)}] = {e->type, {e->data.begin(), e->data.end()}};
+        }
+        EXPECT_FALSE(reader.Error()) << Utf16ToUtf8(reader.Error().Message());
+        EXPECT_EQ(reader.Format(), TRegFormat::Version5);
+    }
+    EXPECT_EQ(parsedValues, corpus.values.size());
+    std::size_t parsedAsImported = 0;
+    for (const Case& c : corpus.values) {
+        const auto found = parsed.find({ToU16(Full(c.key)), ToU16(c.name)});
+        const std::optional<RawValue> back = keys.GetRaw(c.name, c.key);
+        if (found == parsed.end() || !back) {
+            ADD_FAILURE() << Describe(c) << ": not read from the file";
+            continue;
+        }
+        EXPECT_EQ(found->second.type, back->type) << Describe(c);
+        EXPECT_TRUE(found->second.data == back->data)
+            << Describe(c) << ": " << found->second.data.size() << " bytes read, " << back->data.size() << " imported";
+        parsedAsImported += found->second == *back;
+    }
+    for (const std::wstring& key : corpus.emptyKeys) EXPECT_EQ(parsedKeys.count(ToU16(Full(key))), 1u) << Narrow(key);
+
     // The figures of the reliability notes.
     std::printf("Korpus: %zu Werte in %zu Schlüsseln (+%zu leere), Datei %zu Bytes\n", corpus.values.size(), perKey.size(),
                 corpus.emptyKeys.size(), ReadAll(target).size());
     for (TLimit limit : {TLimit::None, TLimit::SzCutAtNul, TLimit::SzTerminated, TLimit::DwordFourBytes})
         std::printf("  %-40s identisch %3d, verändert %3d\n", LimitText(limit), identical[limit], differing[limit]);
+    std::printf("Parser: %zu Werte in %zu Schlüsseln gelesen, %zu wie importiert\n", parsedValues, parsedKeys.size(),
+                parsedAsImported);
 }
 
 // A key name with a line break cannot be carried by the .reg format: the editor writes its key
