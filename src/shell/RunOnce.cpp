@@ -15,7 +15,7 @@ public:
 
 TRunOnce::TRunOnce()
 {
-    backup_.SetProgressWindow([this]() -> TFormProgress& { return Progress(); });
+    backup_.SetProgressView(&progressView_);
 }
 
 TRunOnce::~TRunOnce() = default;
@@ -36,7 +36,7 @@ int TRunOnce::Run(const std::wstring& jobName)
     return status;
 }
 
-TFormProgress& TRunOnce::Progress()
+TFormProgress& TRunOnce::MakeProgress()
 {
     if (!progress_) {
         auto owner = std::make_unique<TRunOwner>();

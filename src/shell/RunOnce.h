@@ -1,11 +1,13 @@
 #pragma once
 // A run of one job from the command line ("hivekeep.exe /run <job name>"): no main window, no tray
 // icon and no catalogue. The progress window and a hidden window that owns it (disabled while the
-// run goes on, as the main window is in a run it starts) are made when the run first needs them;
-// keys left out of the backup are written to standard error, one line each.
+// run goes on, as the main window is in a run it starts) are made only when the run shows its
+// progress (the setting WindowState); keys left out of the backup are written to standard error,
+// one line each.
 #include "export/BackupRun.h"
 #include "export/UnitProgress.h"
 #include "jobs/JobList.h"
+#include "shell/Companions.h"
 #include "win/Window.h"
 
 #include <memory>
@@ -32,10 +34,12 @@ private:
     void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                            std::size_t keyCount) noexcept override;
 
-    TFormProgress& Progress();
+    TFormProgress& MakeProgress();
 
     TJobSchedules schedules_;
     std::unique_ptr<TWindow> owner_;
     std::unique_ptr<TFormProgress> progress_;
+    TProgressOnDemand progressView_{[this]() -> TFormProgress& { return MakeProgress(); },
+                                    [this] { return progress_.get(); }};
     TBackupRun backup_{*this};
 };
