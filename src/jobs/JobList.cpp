@@ -81,8 +81,11 @@ void TJobListPanel::Create(HWND parent, UINT id)
     });
     OnNotify(kListJobs, NM_CUSTOMDRAW, [this](NMHDR* header) { return ListViewJobs.HandleCustomDraw(header); });
     ListViewJobs.OnKeyDown([this](WPARAM key) { return ListViewJobsKeyDown(key); });
-    OnCommand(kSpeedButtonJobsNew, [this] { host_.NewJob(); });
-    OnCommand(kSpeedButtonJobsEdit, [this] { host_.EditJob(); });
+    OnCommand(kSpeedButtonJobsNew, [this] { actions_.newJob(); });
+    OnCommand(kSpeedButtonJobsEdit, [this] {
+        const std::wstring job = SelectedJob();
+        if (!job.empty()) actions_.editJob(job);
+    });
     OnCommand(kSpeedButtonJobsDelete, [this] { SpeedButtonJobsDeleteClick(); });
     OnCommand(kSpeedButtonJobsExecute, [this] { SpeedButtonJobsExecuteClick(); });
 }
@@ -187,7 +190,7 @@ void TJobListPanel::SpeedButtonJobsExecuteClick()
     if (rows.empty()) return;
     std::vector<std::wstring> names;
     for (int row : rows) names.push_back(ListViewJobs.Cell(row, 0));
-    host_.ExecuteJobs(names);
+    actions_.executeJobs(names);
 }
 
 bool TJobListPanel::ListViewJobsKeyDown(WPARAM key)

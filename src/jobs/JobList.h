@@ -1,13 +1,14 @@
 #pragma once
 // The job panel of the main window: its toolbar and the list of jobs with their next-run texts,
 // and the schedule methods that read a job afresh from the registry. The panel reaches the main
-// window only through TJobListHost.
+// window only through the actions it is given (TJobListActions).
 #include "jobs/Schedule.h"
 #include "win/Bars.h"
 #include "win/ListControls.h"
 #include "win/Window.h"
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,13 @@ public:
     std::wstring SetMinutesText(const std::wstring& BackupName);
 };
 
-// What the panel needs of the main window.
-class TJobListHost {
-public:
-    virtual ~TJobListHost() = default;
+// What the panel asks of the main window: actions, none of them empty.
+struct TJobListActions {
     // "Auftrag durchführen" for the selected jobs, in list order.
-    virtual void ExecuteJobs(const std::vector<std::wstring>& names) = 0;
-    // "Auftrag erstellen" and "Auftrag bearbeiten": the job wizard.
-    virtual void NewJob() = 0;
-    virtual void EditJob() = 0;
+    std::function<void(const std::vector<std::wstring>& names)> executeJobs;
+    // "Auftrag erstellen" and "Auftrag bearbeiten" (the job of the first selected row): the wizard.
+    std::function<void()> newJob;
+    std::function<void(const std::wstring& BackupName)> editJob;
 };
 
 // Where tests stand in for the registry; empty members mean the real thing.
@@ -60,7 +59,7 @@ public:
     static constexpr int kHeight = 160; // toolbar and list, in 96-DPI units
     static constexpr int kBarHeight = 40;  // 96-DPI units
 
-    TJobListPanel(TJobListHost& host, TJobSchedules& schedules) : host_(host), schedules_(schedules) {}
+    TJobListPanel(TJobListActions actions, TJobSchedules& schedules) : actions_(std::move(actions)), schedules_(schedules) {}
 
     // A child of `parent` with the id `id`; the parent places it with SetBounds.
     void Create(HWND parent, UINT id);
@@ -95,6 +94,6 @@ private:
     void Layout();
     bool DeleteJob(const std::wstring& BackupName) const;
 
-    TJobListHost& host_;
+    TJobListActions actions_;
     TJobSchedules& schedules_;
 };

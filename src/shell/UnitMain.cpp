@@ -194,9 +194,12 @@ void TFormMain::NewJobWithKey(const std::wstring& key) { Forms.Wizard().NewJobWi
 
 void TFormMain::DpiChanged(int /*oldDpi*/) { LayoutControls(); }
 
-void TFormMain::NewJob() { Forms.Wizard().NewJob(); }
-
-void TFormMain::EditJob() { Forms.Wizard().EditJob(JobPanel.SelectedJob()); }
+TJobListActions TFormMain::JobListActions()
+{
+    return {[this](const std::vector<std::wstring>& names) { Scheduler.ExecuteNow(names); },
+            [this] { Forms.Wizard().NewJob(); },
+            [this](const std::wstring& BackupName) { Forms.Wizard().EditJob(BackupName); }};
+}
 
 void TFormMain::BrowseProgram(int catalogueIndex)
 {

@@ -24,7 +24,6 @@ constexpr UINT WM_TESSAREL_WAKEUP = 0x9069;
 
 class TFormMain : public TWindow,
                   private TBackupHost,
-                  private TJobListHost,
                   private TBrowserHost,
                   private TConfigHost,
                   private TUpdateHost,
@@ -97,7 +96,7 @@ public:
     TRegistryBrowser Browser{static_cast<TBrowserHost&>(*this)};
     TJobSchedules Schedules;
     TBackupRun Backup{static_cast<TBackupHost&>(*this)};
-    TJobListPanel JobPanel{static_cast<TJobListHost&>(*this), Schedules};
+    TJobListPanel JobPanel{JobListActions(), Schedules};
     TScheduler Scheduler{*this, kTimerBackup, JobPanel, Backup};
     // The windows beside this one, each made when first needed (the wizard's Easy tree from the
     // catalogue read at the start).
@@ -150,11 +149,8 @@ private:
     std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's and TBrowserHost's too
     void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                            std::size_t keyCount) noexcept override;
-    // TJobListHost
-    void ExecuteJobs(const std::vector<std::wstring>& names) override { Scheduler.ExecuteNow(names); }
-    // TJobListHost, TWizardHost
-    void NewJob() override;
-    void EditJob() override;
+    // What the job panel's buttons do.
+    TJobListActions JobListActions();
     void StopTimerBackup() override { Scheduler.StopTimerBackup(); }
     void JobSaved(const std::wstring& name, const std::wstring& replaced) override { JobPanel.JobSaved(name, replaced); }
     // TBrowserHost
