@@ -26,7 +26,8 @@ if(TARGET hivekeep)
       string(REGEX REPLACE ".*_" "" dpi ${run})
       add_test(NAME ${run}
                COMMAND ${CMAKE_SOURCE_DIR}/tools/dpi-run.sh ${CMAKE_BINARY_DIR} ${dpi} $<TARGET_FILE:${program}_tests>)
-      set_tests_properties(${run} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK dpi_prefix TIMEOUT 300
+      # Alone on the display: the walk compares what the screen shows, which another test's window spoils.
+      set_tests_properties(${run} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK dpi_prefix RUN_SERIAL TRUE TIMEOUT 300
                                              ENVIRONMENT TESSAREL_DPI=${dpi})
     endforeach()
   endif()
