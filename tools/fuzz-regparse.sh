@@ -15,7 +15,7 @@ corpus="$build/corpus-regparse"
 mkdir -p "$corpus"
 # One mode byte (bits 0-1 small bounds, bit 2 the editor's export form, the rest chunk sizes),
 # then a file: every value type, escapes, continuation lines, deletions and comments, in UTF-16LE,
-# UTF-8 and REGEDIT4's Windows-1252, and cut ones.
+# UTF-8 and REGEDIT4's Windows-1252, cut ones, and a key whose name holds a line break.
 python3 - "$corpus" <<'SEEDS'
 import os, sys
 head = "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -33,6 +33,7 @@ seeds = {
                         "\"x\"=hex(2):25,e4,25,00\r\n\"b\"=hex:80\r\n").encode("latin-1")),
     "bounds": (0x03, b"\xff\xfe" + (head + "[HKEY_USERS\\abcdef]\r\n\"name\"=\"text\"\r\n\"h\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e\r\n").encode("utf-16-le")),
     "cut": (0x30, b"\xff\xfe" + (head + "[HKEY_USERS\\a]\r\n\"x\"=hex:00,01,\\\r\n  02,0").encode("utf-16-le")),
+    "brokenkey": (0x0c, b"\xff\xfe" + (head + "[HKEY_USERS\\a]\r\n\r\n[HKEY_USERS\\a\\b\r\nc]\r\n\"v\"=-\r\n\r\n").encode("utf-16-le")),
     "cr": (0x40, b"\xff\xfe" + (head + "[HKEY_CLASSES_ROOT\\.reg]\r\n@=\"x\"\r\n\r").encode("utf-16-le")),
 }
 for name, (mode, content) in seeds.items():
