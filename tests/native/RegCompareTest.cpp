@@ -1,7 +1,10 @@
 // The compare of a backup with the registry now, against a registry made of a map: which keys
 // and values count as added, removed and changed, letter case, text values as a .reg file carries
 // them, keys added below, the counts and the summary line.
+#include "export/RegBackup.h"
 #include "export/RegCompare.h"
+
+#include "RegBytes.h"
 
 #include "common/Text.h"
 
@@ -163,4 +166,32 @@ TEST(RegCompare, CancelledAndProgress)
     EXPECT_FALSE(outcome.Same());
     EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(CompareSummary(outcome), u"Abgebrochen");
+}
+
+// A file read whole: a key that comes again is one key, deletions are kept apart, a cut file is
+// refused with its line and keeps what came before.
+TEST(RegFile, KeysValuesAndDeletionsOfAFile)
+{
+    const Bytes file = Utf16Le(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                               u"[HKEY_CURRENT_USER\\Software\\Test]\r\n\"A\"=dword:00000001\r\n\r\n"
+                               u"[-HKEY_CURRENT_USER\\Software\\Test\\Alt]\r\n\r\n"
+                               u"[hkey_current_user\\software\\TEST]\r\n\"B\"=\"x\"\r\n\"C\"=-\r\n\r\n");
+    TMemorySource source(file, 7);
+    const TRegFileContents contents = ReadRegFile(source);
+    ASSERT_FALSE(contents.error) << Utf16ToUtf8(contents.error.Message());
+    ASSERT_EQ(contents.keys.size(), 1u);
+    EXPECT_EQ(contents.keys[0].path, u"HKEY_CURRENT_USER\\Software\\Test");
+    EXPECT_EQ(contents.keys[0].values, (std::vector<TRegValue>{Dword(u"A", 1), Text(u"B", u"x")}));
+    EXPECT_EQ(contents.valueCount, 2u);
+    EXPECT_EQ(contents.deletedKeys, std::vector<std::u16string>{u"HKEY_CURRENT_USER\\Software\\Test\\Alt"});
+    ASSERT_EQ(contents.deletedValues.size(), 1u);
+    EXPECT_EQ(contents.deletedValues[0].name, u"C");
+
+    const Bytes cut = Utf16Le(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Test]\r\n\"A\"=dword:00000001\r\n\"B\"=hex:01,02,\\\r\n  03,");
+    TMemorySource cutSource(cut);
+    const TRegFileContents partial = ReadRegFile(cutSource);
+    EXPECT_TRUE(partial.error);
+    EXPECT_EQ(partial.error.line, 6u);
+    EXPECT_EQ(partial.valueCount, 1u);
 }
