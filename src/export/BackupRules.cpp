@@ -29,9 +29,8 @@ std::u16string AddDateTarget(std::u16string_view saveTo, const TRunStamp& stamp)
     return target;
 }
 
-std::vector<std::u16string> RetentionSurplus(std::u16string_view saveTo, const std::vector<std::u16string>& names, int keep)
+std::vector<std::u16string> OwnDatedBackups(std::u16string_view saveTo, const std::vector<std::u16string>& names)
 {
-    if (keep <= 0) return {};
     // The file part of the dated target, without its stamp and extension: what every dated file
     // of the job begins with.
     const std::u16string dated = AddDateTarget(saveTo, TRunStamp{});
@@ -62,11 +61,19 @@ std::vector<std::u16string> RetentionSurplus(std::u16string_view saveTo, const s
         if (!isStamp(rest.substr(0, kStamp)) || rest.substr(kStamp) != kRegExtension) continue;
         own.emplace_back(std::u16string(rest.substr(0, kStamp)), name);
     }
-    if (own.size() <= static_cast<std::size_t>(keep)) return {};
     std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<std::u16string> surplus;
-    for (std::size_t i = static_cast<std::size_t>(keep); i < own.size(); ++i) surplus.push_back(own[i].second);
-    return surplus;
+    std::vector<std::u16string> newestFirst;
+    for (auto& [stamp, name] : own) newestFirst.push_back(std::move(name));
+    return newestFirst;
+}
+
+std::vector<std::u16string> RetentionSurplus(std::u16string_view saveTo, const std::vector<std::u16string>& names, int keep)
+{
+    if (keep <= 0) return {};
+    std::vector<std::u16string> own = OwnDatedBackups(saveTo, names);
+    if (own.size() <= static_cast<std::size_t>(keep)) return {};
+    own.erase(own.begin(), own.begin() + keep);
+    return own;
 }
 
 std::u16string TempExportFileName(std::size_t index)

@@ -22,6 +22,12 @@ struct TRunStamp {
 // folder "x.reg.d", a name "a.region") stays as it is.
 std::u16string AddDateTarget(std::u16string_view saveTo, const TRunStamp& stamp);
 
+// Of `names` (the files in the folder of a dated target), the job's own backups, newest first: the
+// files the job itself names (the file part of AddDateTarget for any stamp: its base name, a
+// blank, "yyyy-mm-dd hh-nn" of digits, ".reg"; letter case of the base aside), newest by the
+// stamp in the name.
+std::vector<std::u16string> OwnDatedBackups(std::u16string_view saveTo, const std::vector<std::u16string>& names);
+
 // Of `names` (the files in the folder of a dated target), those a run of the job keeps no longer:
 // the files the job itself names (the file part of AddDateTarget for any stamp: its base name, a
 // blank, "yyyy-mm-dd hh-nn" of digits, ".reg"; letter case of the base aside) beyond the newest

@@ -14,3 +14,8 @@ std::optional<std::wstring> BackupTargetProblem(const std::wstring& target);
 // from the target's folder; other files are never touched. Returns the files that could not be
 // deleted.
 std::vector<std::wstring> DeleteSurplusBackups(const std::wstring& saveTo, int keep);
+
+// The newest backup of a job (`saveTo` with variables expanded, without the date): its target
+// when the job does not add the date, else the newest of its own dated files (OwnDatedBackups) in
+// the target's folder. nullopt when there is no such file.
+std::optional<std::wstring> LastBackupFile(const std::wstring& saveTo, bool addDate);

@@ -139,6 +139,11 @@ TEST(BackupRules, RetentionTakesOnlyTheJobsOwnOlderFiles)
     for (const Case& c : cases) {
         EXPECT_EQ(RetentionSurplus(c.saveTo, folder, c.keep), c.surplus) << Utf16ToUtf8(c.saveTo) << " keep " << c.keep;
     }
+    // The last backup of the job is the newest of its own names, whatever else the folder holds.
+    const std::vector<std::u16string> own = OwnDatedBackups(u"C:\\S\\backup.reg", folder);
+    ASSERT_EQ(own.size(), 5u);
+    EXPECT_EQ(own.front(), u"backup 2026-12-04 00-00.reg");
+    EXPECT_EQ(own.back(), u"backup 2026-11-30 08-00.reg");
 }
 
 TEST(BackupRules, ReportOfMissingKeys)
