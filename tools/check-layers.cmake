@@ -2,12 +2,12 @@
 #   cmake -DSOURCE_DIR=<tree>/src [-DSTAMP=<file>] -P check-layers.cmake
 #
 # The folders of src/ form layers that depend in one direction only:
-#   common -> win -> registry -> store -> export -> jobs -> browser | wizard | settings | update -> shell
+#   common -> win -> registry -> store -> export -> jobs -> browser | wizard | settings | update | compare -> shell
 # (the programs launcher64 and logontask sit on top, beside shell). A file may include headers of
 # its own folder and of lower layers; an include of a higher layer, of a sibling of the same rank
 # (the browser including the wizard, say) or a path that climbs out with "../" fails the build.
 set(ranks common 0 win 1 registry 2 store 3 export 4 jobs 5
-          browser 6 wizard 6 settings 6 update 6
+          browser 6 wizard 6 settings 6 update 6 compare 6
           shell 7 launcher64 7 logontask 7)
 set(layers "")
 list(LENGTH ranks count)

@@ -88,6 +88,10 @@ void TJobListPanel::Create(HWND parent, UINT id)
     });
     OnCommand(kSpeedButtonJobsDelete, [this] { SpeedButtonJobsDeleteClick(); });
     OnCommand(kSpeedButtonJobsExecute, [this] { SpeedButtonJobsExecuteClick(); });
+    OnCommand(kMenuJobsCompare, [this] {
+        const std::wstring job = SelectedJob();
+        if (!job.empty()) actions_.compareJob(job);
+    });
 }
 
 void TJobListPanel::SetBounds(int x, int y, int width, int height)
@@ -195,9 +199,36 @@ void TJobListPanel::SpeedButtonJobsExecuteClick()
 
 bool TJobListPanel::ListViewJobsKeyDown(WPARAM key)
 {
+    if (key == VK_APPS || (key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)) {
+        PopupJobsPopup(KeyboardMenuPoint());
+        return true;
+    }
     if (key != VK_DELETE) return false;
     SpeedButtonJobsDeleteClick();
     return true;
+}
+
+POINT TJobListPanel::KeyboardMenuPoint() const
+{
+    // Below the focused row's caption, or at the list's corner.
+    POINT at{0, 0};
+    const int row = ListViewJobs.FocusedRow();
+    RECT r{LVIR_LABEL, 0, 0, 0};
+    if (row >= 0 && ::SendMessageW(ListViewJobs.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r)))
+        at = {r.left, r.bottom};
+    ::ClientToScreen(ListViewJobs.Handle(), &at);
+    return at;
+}
+
+void TJobListPanel::PopupJobsPopup(POINT screen)
+{
+    const bool selected = ListViewJobs.SelectedCount() > 0;
+    TMenuItem execute{L"Auftrag &durchführen", kSpeedButtonJobsExecute};
+    TMenuItem edit{L"Auftrag &bearbeiten", kSpeedButtonJobsEdit};
+    TMenuItem compare{L"Sicherung &vergleichen", kMenuJobsCompare};
+    execute.enabled = edit.enabled = compare.enabled = selected;
+    const UniqueMenu menu = BuildPopupMenu({execute, edit, TMenuItem::Separator(), compare});
+    if (const UINT chosen = TrackMenu(Handle(), menu.get(), screen)) RunCommand(chosen);
 }
 
 LRESULT TJobListPanel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -205,6 +236,12 @@ LRESULT TJobListPanel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     if (auto coloured = ControlColourMessage(msg, wParam, lParam)) return *coloured;
     if (msg == WM_SIZE) {
         Layout();
+        return 0;
+    }
+    if (msg == WM_CONTEXTMENU && reinterpret_cast<HWND>(wParam) == ListViewJobs.Handle()) {
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (at.x == -1 && at.y == -1) at = KeyboardMenuPoint();
+        PopupJobsPopup(at);
         return 0;
     }
     return TWindow::HandleMessage(msg, wParam, lParam);

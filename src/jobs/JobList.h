@@ -38,6 +38,8 @@ struct TJobListActions {
     // "Auftrag erstellen" and "Auftrag bearbeiten" (the job of the first selected row): the wizard.
     std::function<void()> newJob;
     std::function<void(const std::wstring& BackupName)> editJob;
+    // "Sicherung vergleichen" of the pop-up menu: the job's newest backup against the registry now.
+    std::function<void(const std::wstring& BackupName)> compareJob;
 };
 
 // Where tests stand in for the registry; empty members mean the real thing.
@@ -55,6 +57,7 @@ public:
         kSpeedButtonJobsEdit,
         kSpeedButtonJobsDelete,
         kSpeedButtonJobsExecute,
+        kMenuJobsCompare = 320,
     };
     static constexpr int kHeight = 160; // toolbar and list, in 96-DPI units
     static constexpr int kBarHeight = 40;  // 96-DPI units
@@ -79,6 +82,8 @@ public:
     void SpeedButtonJobsDeleteClick();
     void SpeedButtonJobsExecuteClick();
     bool ListViewJobsKeyDown(WPARAM key);
+    // The list's pop-up menu at a point of the screen: the commands for the selected job.
+    void PopupJobsPopup(POINT screen);
     void ListViewJobsCustomDrawItem(TCellLook& look);
     void ListViewJobsCustomDrawSubItem(TCellLook& look);
 
@@ -92,6 +97,7 @@ protected:
 
 private:
     void Layout();
+    POINT KeyboardMenuPoint() const;
     bool DeleteJob(const std::wstring& BackupName) const;
 
     TJobListActions actions_;

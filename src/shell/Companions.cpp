@@ -68,11 +68,18 @@ TFormUpdate& TCompanions::Update()
     });
 }
 
+TFormCompare& TCompanions::Compare()
+{
+    return MadeOnce(compare_, [this](TFormCompare& compare) {
+        compare.Create(owner_.Handle(), hosts_.isWow64 && hosts_.isWow64());
+    });
+}
+
 std::vector<TWindow*> TCompanions::MadeToFront() const
 {
     std::vector<TWindow*> made;
     for (TWindow* window : std::initializer_list<TWindow*>{info_.get(), config_.get(), wizard_.get(), progress_.get(),
-                                                           recover_.get()})
+                                                           recover_.get(), compare_.get()})
         if (window) made.push_back(window);
     return made;
 }

@@ -2,6 +2,7 @@
 // The windows beside the main window, each made the first time it is needed and kept until the
 // program ends: a normal start makes none of them, a run of one job from the command line the
 // progress window alone. The main window owns them all (the key picker is owned by the wizard).
+#include "compare/UnitCompare.h"
 #include "export/ProgressView.h"
 #include "export/UnitProgress.h"
 #include "jobs/UnitRecover.h"
@@ -24,6 +25,8 @@ public:
         TWizardHost& wizard;
         TConfigHost& config;
         TUpdateHost& update;
+        // Whether the registry is read in the 64-bit view (the browser's): for the compare.
+        std::function<bool()> isWow64;
     };
     // `owner`: the main window, made before any companion; `catalogue`: what the wizard's Easy tree
     // shows (the catalogue read at the start). Both must outlive this object.
@@ -41,6 +44,7 @@ public:
     TFormInfo& Info();
     TFormConfig& Config();
     TFormUpdate& Update();
+    TFormCompare& Compare();
 
     // The windows made so far that "Anzeigen" brings to the front with the main window.
     std::vector<TWindow*> MadeToFront() const;
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<TFormInfo> info_;
     std::unique_ptr<TFormConfig> config_;
     std::unique_ptr<TFormUpdate> update_;
+    std::unique_ptr<TFormCompare> compare_;
 };
 
 // The progress window as a backup run and the browser's export see it, made when it is first shown:

@@ -35,7 +35,11 @@ std::vector<TMenuItem> MainMenu(const TCatalogue* catalogue)
     assistant.subMenu = true;
     if (catalogue) assistant.items = CatalogueMenuItems(*catalogue);
     return {
-        {L"&Programm", 0, {{L"&Minimieren", TFormMain::kMenuProgrammMinimieren}, {L"&Beenden", TFormMain::kMenuProgrammBeenden}}},
+        {L"&Programm", 0,
+         {{L"Sicherung &vergleichen...", TFormMain::kMenuSicherungVergleichen},
+          TMenuItem::Separator(),
+          {L"&Minimieren", TFormMain::kMenuProgrammMinimieren},
+          {L"&Beenden", TFormMain::kMenuProgrammBeenden}}},
         {L"&Einstellungen", 0, {{L"&Einstellungen", TFormMain::kMenuEinstellungen}}},
         assistant,
         {L"&Aktualisierung", TFormMain::kMenuAktualisierung},
@@ -87,6 +91,7 @@ void TFormMain::Create(bool restore)
     OnCommand(kMenuHilfeHilfe, [this] { MenuHilfeHilfeExecute(); });
     OnCommand(kMenuHilfeInfo, [this] { MenuHilfeInfoExecute(); });
     OnCommand(kMenuAktualisierung, [this] { MenuAktualisierungExecute(); });
+    OnCommand(kMenuSicherungVergleichen, [this] { MenuSicherungVergleichenExecute(); });
 
     hidden_ = !restore;
     FormCreate();
@@ -198,7 +203,8 @@ TJobListActions TFormMain::JobListActions()
 {
     return {[this](const std::vector<std::wstring>& names) { Scheduler.ExecuteNow(names); },
             [this] { Forms.Wizard().NewJob(); },
-            [this](const std::wstring& BackupName) { Forms.Wizard().EditJob(BackupName); }};
+            [this](const std::wstring& BackupName) { Forms.Wizard().EditJob(BackupName); },
+            [this](const std::wstring& BackupName) { Forms.Compare().ShowBackupOfJob(BackupName); }};
 }
 
 void TFormMain::BrowseProgram(int catalogueIndex)
@@ -339,6 +345,15 @@ void TFormMain::MenuHilfeHilfeExecute() { OpenHelpFile(); }
 void TFormMain::MenuHilfeInfoExecute() { Forms.Info().ShowForm(); }
 
 void TFormMain::MenuAktualisierungExecute() { Forms.Update().ShowModal(); }
+
+void TFormMain::MenuSicherungVergleichenExecute()
+{
+    TFileDialogRequest request;
+    request.title = L"Sicherung vergleichen";
+    request.filters = {{L"Registry-Exporte (*.reg)", L"*.reg"}, {L"Alle Dateien (*.*)", L"*.*"}};
+    request.defaultExtension = L"reg";
+    if (const std::optional<std::wstring> file = OpenDialogCompare.Open(Handle(), request)) Forms.Compare().ShowFile(*file);
+}
 
 std::wstring TFormMain::UpdateProgramFile() const { return ProgramFile(); }
 

@@ -9,6 +9,7 @@
 #include "shell/Companions.h"
 #include "update/UnitUpdate.h"
 #include "win/Bars.h"
+#include "win/FileDialog.h"
 #include "win/ListControls.h"
 #include "win/TrayIcon.h"
 #include "win/Window.h"
@@ -38,6 +39,7 @@ public:
         kMenuAktualisierung,
         kMenuHilfeHilfe,
         kMenuHilfeInfo,
+        kMenuSicherungVergleichen = 110,
         kTrayAnzeigen = 120,
         kTrayMinimieren,
         kTrayBeenden,
@@ -81,6 +83,7 @@ public:
     void MenuHilfeHilfeExecute();
     void MenuHilfeInfoExecute();
     void MenuAktualisierungExecute();
+    void MenuSicherungVergleichenExecute();
     void CoolTrayIconMainClick();
     void Anzeigen1Click();
     void Minimieren1Click();
@@ -100,7 +103,7 @@ public:
     TScheduler Scheduler{*this, kTimerBackup, JobPanel, Backup};
     // The windows beside this one, each made when first needed (the wizard's Easy tree from the
     // catalogue read at the start).
-    TCompanions Forms{*this, {*this, *this, *this}, catalogue_};
+    TCompanions Forms{*this, {*this, *this, *this, [this] { return IsWow64(); }}, catalogue_};
     // What the runs and the browser's exports show their progress in: the progress window, made
     // when it is first shown.
     TProgressOnDemand ProgressView{[this]() -> TFormProgress& { return Forms.Progress(); },
@@ -130,6 +133,8 @@ public:
     struct {
         TTrayIcon::NotifyFunction trayNotify;
     } Seams;
+    // "Sicherung vergleichen..." asks for the file through it (tests answer in its place).
+    TFileDialog OpenDialogCompare;
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -1,0 +1,3 @@
+list(APPEND TK_PORTABLE_SOURCES
+  compare/CompareView.cpp
+)
