@@ -22,6 +22,10 @@ constexpr int kButtonWidth = 100;
 constexpr int kButtonHeight = 26;
 constexpr int kSummaryHeight = 30; // two lines of text
 constexpr int kProgressWidth = 200;
+constexpr int kNameColumn = 140;
+constexpr int kTypeColumn = 80;
+constexpr int kCellMargin = 16;      // around a cell's text
+constexpr int kMaxColumnText = 600; // a longer text is cut by the list
 constexpr UINT kProgressIntervalMs = 100;
 
 // The list's text colour for each kind of difference.
@@ -112,7 +116,7 @@ void TFormCompare::Layout()
     const int top = Scale(kTop);
     const int paneHeight = std::max(0, summaryTop - gap - top);
     const int panes = std::max(0, width - 2 * margin - gap);
-    const int treeWidth = panes * 2 / 5;
+    const int treeWidth = panes / 3;
     TreeViewKeys.SetBounds({margin, top, treeWidth, paneHeight});
     ListViewValues.SetBounds({margin + treeWidth + gap, top, panes - treeWidth, paneHeight});
     SizeColumns();
@@ -130,14 +134,27 @@ void TFormCompare::Layout()
 
 void TFormCompare::SizeColumns()
 {
-    // The data columns take what the name and the type leave, the list's scroll bar kept free.
+    // Name and type as wide as they need, the data columns sharing what is left of the list (its
+    // scroll bar kept free); a column whose texts need more gets that, up to a limit, and the list
+    // scrolls sideways.
+    HWND list = ListViewValues.Handle();
     RECT client{};
-    ::GetClientRect(ListViewValues.Handle(), &client);
-    const int name = Scale(150);
-    const int type = Scale(100);
-    const int rest = std::max(Scale(160), static_cast<int>(client.right) - name - type);
-    const int columns[] = {name, type, rest / 2, rest - rest / 2};
-    for (int c = 0; c < 4; ++c) ::SendMessageW(ListViewValues.Handle(), LVM_SETCOLUMNWIDTH, c, MAKELPARAM(columns[c], 0));
+    ::GetClientRect(list, &client);
+    const int rows = std::min(ListViewValues.RowCount(), 500);
+    const auto needed = [&](int column, int least) {
+        int widest = 0;
+        for (int row = 0; row < rows; ++row) {
+            const std::wstring text = ListViewValues.Cell(row, column);
+            widest = std::max(widest, static_cast<int>(::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                                      reinterpret_cast<LPARAM>(text.c_str()))));
+        }
+        return std::max(least, std::min(widest, Scale(kMaxColumnText)) + Scale(kCellMargin));
+    };
+    const int name = needed(0, Scale(kNameColumn));
+    const int type = needed(1, Scale(kTypeColumn));
+    const int rest = std::max(Scale(2 * kTypeColumn), static_cast<int>(client.right) - name - type);
+    const int columns[] = {name, type, needed(2, rest / 2), needed(3, rest - rest / 2)};
+    for (int c = 0; c < 4; ++c) ::SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(columns[c], 0));
 }
 
 void TFormCompare::DpiChanged(int /*oldDpi*/) { Layout(); }
@@ -271,6 +288,7 @@ void TFormCompare::TreeViewKeysChange()
     TUpdateGuard update(ListViewValues);
     ListViewValues.Clear();
     ListViewValues.AddRows(std::move(rows));
+    SizeColumns();
 }
 
 void TFormCompare::ListValuesDraw(TCellLook& look) const

@@ -423,6 +423,17 @@ TEST(Dpi, SizesAreThe96DpiSizesScaled)
     ::SendMessageW(w.main.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, scaled(800));
     EXPECT_EQ(limits.ptMinTrackSize.y, scaled(600));
+
+    // The compare window: 760 x 500 to start with, no smaller than 600 x 360 (client area).
+    const RECT compare = ClientOf(w.compare.Handle());
+    EXPECT_EQ(compare.right, scaled(760));
+    EXPECT_EQ(compare.bottom, scaled(500));
+    RECT frame{};
+    ::GetWindowRect(w.compare.Handle(), &frame);
+    limits = {};
+    ::SendMessageW(w.compare.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, (frame.right - frame.left) - compare.right + scaled(600));
+    EXPECT_EQ(limits.ptMinTrackSize.y, (frame.bottom - frame.top) - compare.bottom + scaled(360));
 }
 
 TEST(Dpi, CaptionsFitAtTheSystemDpiAndAfterEachChangeOfDpi)

@@ -333,6 +333,8 @@ TEST_F(Walk, TheSmallWindows)
     Expect("about", w.info);
     ::ShowWindow(w.info.Handle(), SW_HIDE);
     Expect("settings", w.config);
+    ::ShowWindow(w.config.Handle(), SW_HIDE);
+    Expect("compare", w.compare);
 }
 
 TEST_F(Walk, TheUpdateWindowInItsStates)
