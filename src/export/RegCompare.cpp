@@ -79,6 +79,8 @@ bool SameRegName(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
+std::u16string FoldedRegName(std::u16string_view name) { return Folded(name); }
+
 std::vector<std::uint8_t> ComparableData(const TRegValue& value)
 {
     if (value.type != kRegSz && value.type != kRegExpandSz) return value.data;

@@ -69,6 +69,9 @@ struct TCompareOutcome {
 // letter case (folded here for ASCII and Latin-1 letters, which is what key and value names of
 // programs use).
 bool SameRegName(std::u16string_view a, std::u16string_view b);
+// The name with its letters folded as SameRegName folds them: two names are the same exactly when
+// their folded forms are equal (for maps and sets of names).
+std::u16string FoldedRegName(std::u16string_view name);
 
 // The data a value carries in a .reg file: a text value (REG_SZ, REG_EXPAND_SZ) ends at its first
 // NUL and always has one; everything else as it is. Compares what a restore would bring back.
