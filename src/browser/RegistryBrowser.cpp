@@ -6,8 +6,11 @@
 #include "common/Exception.h"
 #include "common/Text.h"
 #include "export/EditorCommand.h"
+#include "export/FileStreams.h"
+#include "export/ImportPreview.h"
 #include "export/KeyExport.h"
 #include "export/KeyPath.h"
+#include "export/LiveRegistry.h"
 #include "export/ProgressView.h"
 #include "registry/RegistryEx.h"
 #include "registry/ValueText.h"
@@ -55,6 +58,7 @@ const HKEY kRootKeys[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHI
 constexpr wchar_t kExportFailed[] = L"Der Registry-Export konnte nicht erstellt werden!";
 constexpr wchar_t kExportNotMade[] = L"Der Registry-Export konnte nicht erfolgreich erstellt werden!";
 constexpr wchar_t kExportCaption[] = L"Registry-Export";
+constexpr wchar_t kImportCaption[] = L"Registry-Import";
 
 TFileDialogRequest RegDialog(const wchar_t* title)
 {
@@ -71,6 +75,23 @@ void ShowExportMessage(const wchar_t* text, const std::wstring& reason = {})
     ShowMessageBox(nullptr, reason.empty() ? std::wstring(text) : text + (L"\r\n\r\n" + reason), kExportCaption,
                    MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
+
+void ShowImportMessage(const std::u16string& text, UINT icon)
+{
+    ShowMessageBox(nullptr, ToWide(text), kImportCaption, MB_OK | icon | MB_SYSTEMMODAL);
+}
+
+// The wait cursor while the window takes no input.
+class TWaitCursor {
+public:
+    TWaitCursor() : old_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~TWaitCursor() { ::SetCursor(old_); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    HCURSOR old_;
+};
 
 } // namespace
 
@@ -626,9 +647,49 @@ void TRegistryBrowser::SpeedButtonRegImportClick()
 {
     const auto file = OpenDialogImport.Open(::GetAncestor(Handle(), GA_ROOT), RegDialog(L"Registry-Backup importieren"));
     if (!file) return;
-    // The editor asks the user and reports the outcome itself.
-    StartEditor(ToWide(EditorImportText(ToU16(*file))), SW_SHOWNORMAL, ModalWaitPolicy());
+    const std::u16string name = ToU16(*file);
+    std::wstring argument;
+    TWinLiveRegistry live(host_.IsWow64());
+    TImportPreview preview(live);
+    try {
+        argument = ToWide(EditorImportText(name));
+        // The whole file is read before the editor sees any of it: the editor would import a cut-off
+        // or faulty file up to its fault without a word. Reading is quick (a file of 2 MB takes a
+        // fraction of a second), so the window simply waits.
+        const TWaitCursor waitCursor;
+        TFileSource source(*file);
+        const TImportRead read = ReadForImport(source, preview);
+        if (read.error) {
+            ShowImportMessage(ImportRefused(name, read.error.Message()), MB_ICONERROR);
+            return;
+        }
+    } catch (const Exception& e) {
+        ShowImportMessage(ImportRefused(name, e.Message()), MB_ICONERROR);
+        return;
+    }
+    const TImportChanges changes = preview.Changes();
+    if (changes.None()) {
+        ShowImportMessage(ImportChangesNothing(name, changes), MB_ICONINFORMATION);
+        return;
+    }
+    // A file that deletes keys warns, and "Nein" is the answer Enter gives.
+    const UINT look = changes.keysDeleted.empty() ? MB_ICONQUESTION : MB_ICONWARNING | MB_DEFBUTTON2;
+    if (ShowMessageBox(nullptr, ToWide(ImportQuestion(name, changes)), kImportCaption, MB_YESNO | look | MB_SYSTEMMODAL) != IDYES)
+        return;
+    // This question replaces the editor's own, so the editor imports silently ("/s"): it would only
+    // ask the same again, and its report says no more than "done" or "failed" without what failed.
+    // Instead the registry is read again after it and compared with what the file leaves.
+    StartEditor(L"/s " + argument, SW_HIDE, ModalWaitPolicy());
     SpeedButtonRegRefreshClick();
+    const std::vector<TImportItem> missing = [&] {
+        const TWaitCursor waitCursor;
+        TWinLiveRegistry after(host_.IsWow64());
+        return preview.Missing(after);
+    }();
+    if (missing.empty())
+        ShowImportMessage(ImportDone(name), MB_ICONINFORMATION);
+    else
+        ShowImportMessage(ImportIncomplete(name, missing), MB_ICONERROR);
 }
 
 void TRegistryBrowser::Exportieren1Click()

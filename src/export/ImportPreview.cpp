@@ -74,20 +74,31 @@ TImportPreview::TKeyState& TImportPreview::Touch(std::u16string_view path)
         }
         missing.push_back(end);
     }
-    auto add = [this](std::u16string_view keyPath, std::u16string keyHeld) -> TKeyState& {
+    // A key whose parent the file creates is not there now: only the others are read (`known`).
+    auto add = [this](std::u16string_view keyPath, std::u16string keyHeld, bool known) -> TKeyState& {
         TKeyState state;
         state.path = std::u16string(keyPath);
         state.order = order_++;
         if (BelowDeleted(keyHeld)) {
             state.belowDeleted = true;
-        } else if (auto values = live_.Values(keyPath)) {
-            state.before = true;
-            state.beforeValues = std::move(*values);
+        } else if (!known) {
+            if (auto values = live_.Values(keyPath)) {
+                state.before = true;
+                state.beforeValues = std::move(*values);
+            }
         }
         return keys_.emplace(std::move(keyHeld), std::move(state)).first->second;
     };
-    for (auto end = missing.rbegin(); end != missing.rend(); ++end) add(path.substr(0, *end), Held(path.substr(0, *end)));
-    return add(path, held);
+    bool parentNew = !missing.empty();
+    if (missing.empty()) {
+        if (const std::size_t end = path.rfind(u'\\'); end != std::u16string_view::npos) {
+            const auto parent = keys_.find(Held(path.substr(0, end)));
+            parentNew = parent != keys_.end() && !parent->second.before;
+        }
+    }
+    // (The missing parents were looked for above.)
+    for (auto end = missing.rbegin(); end != missing.rend(); ++end) add(path.substr(0, *end), Held(path.substr(0, *end)), true);
+    return add(path, held, parentNew);
 }
 
 TDeletedKey TImportPreview::Counted(std::u16string path)
@@ -113,6 +124,7 @@ TDeletedKey TImportPreview::Counted(std::u16string path)
 
 void TImportPreview::Delete(std::u16string_view path)
 {
+    current_ = nullptr;
     const std::u16string held = Held(path);
     if (BelowDeleted(held)) {
         // Below a key already deleted: only what the file created since goes.
@@ -132,7 +144,12 @@ void TImportPreview::Delete(std::u16string_view path)
 
 void TImportPreview::SetValue(std::u16string_view key, std::u16string_view name, std::optional<TRegValue> value)
 {
-    TKeyState& state = Touch(key);
+    // The values of a key follow its key line: the key is found once for all of them.
+    if (!current_ || currentPath_ != key) {
+        current_ = &Touch(key);
+        currentPath_ = key;
+    }
+    TKeyState& state = *current_;
     std::u16string folded = FoldedRegName(name);
     const auto [at, added] = state.byName.try_emplace(std::move(folded), state.touched.size());
     if (added) state.touched.push_back({});

@@ -100,6 +100,8 @@ private:
     std::set<std::u16string> existing_;
     std::map<std::u16string, std::u16string> deleted_; // → the path as written
     std::vector<TDeletedKey> deletions_; // keys there now that the file deletes, in its order
+    TKeyState* current_ = nullptr;       // the key of the last value, and its path as written
+    std::u16string currentPath_;
 };
 
 // Reads the file and adds each line to the preview; the first fault of the file, if any (nothing

@@ -5,6 +5,7 @@
 #include "BackupTestSupport.h"
 #include "BrowserInput.h"
 #include "MainWindowFixture.h"
+#include "PumpUntil.h"
 #include "TestKey.h"
 #include "common/Text.h"
 #include "export/UnitProgress.h"
@@ -35,7 +36,10 @@ protected:
         ProgramUnderTest::ResetProgramKey();
         progress = CreateMainWithProgress(main);
         main.StartTimerBackup();
-        RecordMessageBoxes(boxes);
+        SetMessageBoxHook([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+            boxes.push_back({text, caption, flags});
+            return (flags & MB_TYPEMASK) == MB_YESNO ? reply : IDOK;
+        });
         browser().SaveDialogExport.SetFunction([this](HWND, const TFileDialogRequest& r) {
             requests.push_back(r);
             return answer;
@@ -81,6 +85,18 @@ protected:
         EXPECT_FALSE(progress->Visible());
         EXPECT_EQ(progress->ButtonText(), L"OK");
     }
+    // "Importieren" clicked as a user clicks it in the browser's toolbar: the file dialog's answer
+    // is `answer`, message boxes are recorded and a question is answered `reply`.
+    void ClickImport()
+    {
+        const TBounds b = browser().CoolBarMain.ButtonBounds(TRegistryBrowser::kSpeedButtonRegImport);
+        POINT at{b.x + b.width / 2, b.y + b.height / 2};
+        ::MapWindowPoints(browser().Handle(), browser().CoolBarMain.ToolBarHandle(), &at, 1);
+        const std::size_t asked = requests.size();
+        browser_input::PostClick(browser().CoolBarMain.ToolBarHandle(), at);
+        PumpUntil(application, [&] { return requests.size() > asked; });
+        ASSERT_GT(requests.size(), asked) << "the click reached no file dialog";
+    }
     std::vector<std::wstring> SubmenuTexts()
     {
         std::vector<std::wstring> texts;
@@ -102,6 +118,7 @@ protected:
     std::vector<TFileDialogRequest> requests;
     std::vector<Start> starts;
     std::vector<Box> boxes;
+    int reply = IDYES; // the answer to a question
     std::function<int(const std::wstring&, const std::wstring&, WORD, const WaitPolicy&)> editor;
 };
 
@@ -250,30 +267,37 @@ TEST_F(BrowserCommands, CancelledDialogsAndACancelledExport)
     ExpectRestored();
 }
 
-// "Importieren": the real editor imports the chosen file and the tree is read afresh; under
-// WOW64 the launcher from the program folder does it, hidden.
+// "Importieren": the file is read first, then the real editor imports it silently after the
+// user's "Ja"; the tree is read afresh, and the registry read again shows the import complete.
+// Under WOW64 the launcher from the program folder does it, hidden, with the same argument.
 TEST_F(BrowserCommands, ImportReachesTheRegistryAndRefreshesTheTree)
 {
     const std::wstring file = folder / L"import.reg";
     WriteAll(file, Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[" + Path(L"Importiert") + L"]\r\n\"x\"=\"y\"\r\n\r\n"));
     browser().BrowseKey(Path(), false);
     answer = file;
-    browser().SpeedButtonRegImportClick();
+    ClickImport();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, L"regedit.exe");
-    EXPECT_EQ(starts[0].parameter, L"\"" + file + L"\"");
-    EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
+    EXPECT_EQ(starts[0].parameter, L"/s \"" + file + L"\"");
     EXPECT_EQ(requests.back().title, L"Registry-Backup importieren");
     EXPECT_TRUE(keys.HasSub(L"Importiert"));
     for (HTREEITEM root : browser().Tree.RootNodes()) EXPECT_FALSE(browser().Tree.Loaded(root));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, L"Die Datei „" + file + L"“ wurde importiert.");
+    EXPECT_EQ(boxes[1].caption, L"Registry-Import");
 
+    keys.SetText(L"x", L"anders", REG_SZ, L"Importiert");
     main.Backup.Seams.isWow64 = [] { return true; };
-    editor = [](const std::wstring&, const std::wstring&, WORD, const WaitPolicy&) { return 0; };
-    browser().SpeedButtonRegImportClick();
+    editor = [&](const std::wstring&, const std::wstring& parameter, WORD, const WaitPolicy& wait) {
+        return ShellExecuteAndWait(L"open", L"regedit.exe", parameter, L"", SW_HIDE, true, wait);
+    };
+    ClickImport();
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[1].program, main.MyPath + L"hivekeep64.exe");
     EXPECT_EQ(starts[1].show, SW_HIDE);
-    EXPECT_EQ(starts[1].parameter, L"\"" + file + L"\"");
+    EXPECT_EQ(starts[1].parameter, L"/s \"" + file + L"\"");
+    EXPECT_EQ(keys.GetRaw(L"x", L"Importiert")->data, (std::vector<BYTE>{'y', 0, 0, 0}));
     // An export too goes through the launcher, with the same argument text.
     answer = folder / L"aus.reg";
     browser().Exportieren1Click();
@@ -281,6 +305,107 @@ TEST_F(BrowserCommands, ImportReachesTheRegistryAndRefreshesTheTree)
     EXPECT_EQ(starts[2].program, main.MyPath + L"hivekeep64.exe");
     EXPECT_EQ(starts[2].show, SW_HIDE);
     EXPECT_EQ(starts[2].parameter.rfind(L"/e \"" + folder / L"aus.reg", 0), 0u);
+}
+
+// The look before an import, file by file against the same keys: a faulty file is refused with
+// its line and never reaches the editor; otherwise the question says what the import changes
+// (deleted keys first, as a warning with "Nein" as its default) and only "Ja" starts the editor;
+// a file that changes nothing is only reported; an import the registry does not show is reported.
+TEST_F(BrowserCommands, ImportLooksAtTheFileFirst)
+{
+    struct Case {
+        const char* what;
+        std::wstring lines; // after the header; "~" is the test key's path
+        int reply;          // the answer to a question
+        std::vector<std::wstring> shown; // each in the first box
+        UINT icon;
+        bool started;
+        std::function<void()> after; // checks of the registry after it
+    };
+    const std::wstring cut = L"[~]\r\n\"Neu\"=\"1\"\r\n\"Bin\"=hex:01,02,03,\\\r\n  04,0";
+    const std::wstring deletes = L"[-~\\Alt]\r\n[~]\r\n\"Neu\"=\"1\"\r\n";
+    auto unchanged = [this, before = std::optional<KeyTree>()]() mutable {
+        EXPECT_FALSE(keys.HasSub(L"Neu"));
+        EXPECT_TRUE(keys.HasSub(L"Alt"));
+        EXPECT_FALSE(keys.GetRaw(L"Neu"));
+        EXPECT_EQ(keys.GetRaw(L"Zahl")->data, (std::vector<BYTE>{1, 0, 0, 0}));
+    };
+    const std::vector<Case> cases = {
+        {"a file cut inside a binary value", cut, IDYES, {L"kann nicht importiert werden!", L"Zeile 6: "}, MB_ICONERROR,
+         false, unchanged},
+        {"a value line the parser refuses", L"[~]\r\n\"Zahl\" = dword:00000002\r\n", IDYES, {L"Zeile 4: "}, MB_ICONERROR,
+         false, unchanged},
+        {"a key deleted, answered Nein", deletes, IDNO,
+         {L"Achtung! Die Datei löscht 1 Schlüssel mit allem darin:\r\n    " + Path(L"Alt") +
+              L" (mit 1 Unterschlüssel und 3 Werten)\r\n",
+          L"Neue Werte: 1\r\n    " + Path() + L": „Neu“\r\n"},
+         MB_ICONWARNING | MB_DEFBUTTON2, false, unchanged},
+        {"a key deleted, answered Ja", deletes, IDYES, {L"Achtung! Die Datei löscht 1 Schlüssel"},
+         MB_ICONWARNING | MB_DEFBUTTON2, true,
+         [this] {
+             EXPECT_FALSE(keys.HasSub(L"Alt"));
+             EXPECT_EQ(keys.GetRaw(L"Neu")->data, (std::vector<BYTE>{'1', 0, 0, 0}));
+         }},
+        {"values added, changed and deleted, a key created",
+         L"[~]\r\n\"Zahl\"=dword:00000002\r\n\"Text\"=-\r\n\"Neu\"=\"1\"\r\n[~\\Neu]\r\n@=hex:00\r\n\"Bleibt\"=\"b\"\r\n",
+         IDYES,
+         {L"Neue Schlüssel: 1\r\n    " + Path(L"Neu") + L"\r\n",
+          L"Neue Werte: 3\r\n    " + Path() + L": „Neu“\r\n    " + Path(L"Neu") + L": „(Standard)“\r\n",
+          L"Geänderte Werte: 1\r\n    " + Path() + L": „Zahl“\r\n", L"Gelöschte Werte: 1\r\n    " + Path() + L": „Text“\r\n"},
+         MB_ICONQUESTION, true,
+         [this] {
+             EXPECT_EQ(keys.GetRaw(L"Zahl")->data, (std::vector<BYTE>{2, 0, 0, 0}));
+             EXPECT_FALSE(keys.GetRaw(L"Text"));
+             EXPECT_EQ(keys.GetRaw(L"", L"Neu")->data, (std::vector<BYTE>{0}));
+             EXPECT_TRUE(keys.HasSub(L"Alt")) << "an import merges";
+         }},
+        {"nothing changes", L"[~]\r\n\"Zahl\"=dword:00000001\r\n", IDYES, {L"würde nichts ändern: die Registry enthält ihre 1 Wert"},
+         MB_ICONINFORMATION, false, unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys.SetDword(L"Zahl", 1);
+        keys.SetText(L"Text", L"t");
+        ::RegDeleteValueW(keys.Handle(), L"Neu");
+        ::RegDeleteTreeW(keys.Handle(), L"Neu");
+        keys.SetText(L"a", L"1", REG_SZ, L"Alt");
+        keys.SetText(L"b", L"2", REG_SZ, L"Alt");
+        keys.SetText(L"c", L"3", REG_SZ, L"Alt\\Tief");
+        std::wstring lines = c.lines;
+        for (std::size_t at; (at = lines.find(L'~')) != std::wstring::npos;) lines.replace(at, 1, Path());
+        const std::wstring file = folder / L"datei.reg";
+        WriteAll(file, Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n" + lines));
+        answer = file;
+        boxes.clear();
+        starts.clear();
+        reply = c.reply;
+        ClickImport();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].caption, L"Registry-Import");
+        EXPECT_EQ(boxes[0].flags & (MB_ICONMASK | MB_DEFMASK), c.icon);
+        for (const std::wstring& text : c.shown) EXPECT_NE(boxes[0].text.find(text), std::wstring::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].text.find(L"„" + file + L"“") != std::wstring::npos, true);
+        EXPECT_EQ(starts.size(), c.started ? 1u : 0u);
+        if (c.started) {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1].text, L"Die Datei „" + file + L"“ wurde importiert.");
+        } else {
+            EXPECT_EQ(boxes.size(), 1u);
+        }
+        c.after();
+    }
+
+    // An editor that imported nothing: the registry read again says what is missing.
+    const std::wstring file = folder / L"datei.reg";
+    WriteAll(file, Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[" + Path(L"Neu") + L"]\r\n\"n\"=\"1\"\r\n"));
+    boxes.clear();
+    reply = IDYES;
+    editor = [](const std::wstring&, const std::wstring&, WORD, const WaitPolicy&) { return 0; };
+    ClickImport();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, L"Die Datei „" + file + L"“ wurde nicht vollständig importiert!\r\n\r\nNicht wie in der Datei: 1\r\n    " +
+                                 Path(L"Neu") + L"\r\n");
+    EXPECT_EQ(boxes[1].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
 }
 
 // The tree's pop-up menu: nothing for "Arbeitsplatz"; "&Neuer Auftrag", a separator and one entry
