@@ -83,7 +83,7 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
     missing_.clear();
     TBackupOutcome outcome = TBackupOutcome::Failed;
     try {
-        ::EnableWindow(host_.OwnerWindow(), FALSE);
+        if (const HWND owner = host_.OwnerWindow()) ::EnableWindow(owner, FALSE);
         view_->SetJobName(BackupName);
         outcome = RunSteps(BackupName, AutoMode, *keys);
     } catch (...) {
@@ -137,7 +137,8 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     if (!ask) {
         view.SetDecision(TRunDecision::Run);
         view.ShowProgressPage();
-        if (const auto visible = ProgressVisibility(TSettingsStore::WindowState(), ::IsWindowVisible(host_.OwnerWindow()) != FALSE))
+        const HWND owner = host_.OwnerWindow();
+        if (const auto visible = ProgressVisibility(TSettingsStore::WindowState(), owner && ::IsWindowVisible(owner)))
             view.SetShown(*visible);
     } else {
         view.ShowConfirmation();
@@ -254,7 +255,7 @@ void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)
         failure = std::current_exception();
     }
     host_.SetBusy(false);
-    ::EnableWindow(host_.OwnerWindow(), TRUE);
+    if (const HWND owner = host_.OwnerWindow()) ::EnableWindow(owner, TRUE);
     view_->Close();
     view_->SetMarquee(false);
     host_.SetTrayAnimation(false);

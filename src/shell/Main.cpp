@@ -39,15 +39,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         }
     }
 
-    // The common controls are registered with the first control made (InitCommonControlsOnce).
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-
     TApplication application;
     if (runOnce.wanted) {
-        const int status = TRunOnce().Run(*runOnce.jobName);
-        ::CoUninitialize();
-        return status;
+        // No COM here: a run needs none (the editor is started as a program, no file dialog is
+        // shown), and under Wine the apartment alone would start the desktop's window machinery.
+        return TRunOnce().Run(*runOnce.jobName);
     }
+
+    // The common controls are registered with the first control made (InitCommonControlsOnce).
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     TFormMain main(alreadyRunning);
     try {

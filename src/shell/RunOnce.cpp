@@ -1,6 +1,7 @@
 #include "shell/RunOnce.h"
 
 #include "export/BackupRules.h"
+#include "win/Application.h"
 #include "win/ErrorReporter.h"
 #include "win/Paths.h"
 #include "win/WinText.h"
@@ -23,6 +24,16 @@ TRunOnce::~TRunOnce() = default;
 int TRunOnce::Run(const std::wstring& jobName)
 {
     int status = kRunOnceFailed;
+    // Until the progress window is made (if the run shows it at all) there is no window: the waits
+    // for the editor leave the message queue alone.
+    TApplication& application = TApplication::Instance();
+    const bool windowless = application.Windowless();
+    application.SetWindowless(!progress_);
+    struct Restore {
+        TApplication& application;
+        bool windowless;
+        ~Restore() { application.SetWindowless(windowless); }
+    } restore{application, windowless};
     try {
         const TBackupOutcome outcome = backup_.Run(jobName, true);
         status = RunOnceStatus(outcome);
@@ -39,6 +50,7 @@ int TRunOnce::Run(const std::wstring& jobName)
 TFormProgress& TRunOnce::MakeProgress()
 {
     if (!progress_) {
+        TApplication::Instance().SetWindowless(false);
         auto owner = std::make_unique<TRunOwner>();
         owner->Create();
         auto progress = std::make_unique<TFormProgress>();

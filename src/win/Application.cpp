@@ -108,6 +108,7 @@ void TApplication::Run()
 
 void TApplication::ProcessMessages()
 {
+    if (windowless_) return; // no window, so no message for one
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (!Dispatch(msg)) {

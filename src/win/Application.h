@@ -37,6 +37,13 @@ public:
     void Terminate();
     bool Terminated() const noexcept { return terminated_; }
 
+    // A process that has made no window yet and may never make one (a run from the command line
+    // that shows nothing): ProcessMessages and the modal wait leave the message queue alone, so
+    // that the system's window machinery is never started for nothing. Switched off before the
+    // first window is made.
+    void SetWindowless(bool on) noexcept { windowless_ = on; }
+    bool Windowless() const noexcept { return windowless_; }
+
 private:
     bool Dispatch(MSG& msg); // false on WM_QUIT
     bool PreTranslate(MSG& msg);
@@ -44,4 +51,5 @@ private:
 
     std::vector<TWindow*> forms_;
     bool terminated_ = false;
+    bool windowless_ = false;
 };

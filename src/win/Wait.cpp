@@ -15,6 +15,15 @@ TWaitEnd WaitUntil(const std::function<bool()>& done, HANDLE wakeOn)
         application.ProcessMessages();
         if (done()) return TWaitEnd::Done;
         if (application.Terminated()) return TWaitEnd::Terminating;
+        if (application.Windowless()) {
+            // Nothing to handle meanwhile: a plain wait for the handle or the slice.
+            if (wakeOn) {
+                ::WaitForSingleObject(wakeOn, kSliceMs);
+            } else {
+                ::Sleep(kSliceMs);
+            }
+            continue;
+        }
         // MWMO_INPUTAVAILABLE: messages that came before this call (and were only peeked at by
         // someone else) wake the wait too.
         ::MsgWaitForMultipleObjectsEx(wakeOn ? 1 : 0, wakeOn ? &wakeOn : nullptr, kSliceMs, QS_ALLINPUT,

@@ -41,3 +41,26 @@ TEST(Wait, ModalWaitForAProcessGivesItsExitCodeOrEndsItWhenStopped)
     EXPECT_GT(asked, 5);
     EXPECT_LT(::GetTickCount64() - start, 30000u);
 }
+
+// Without a window (a run from the command line that shows nothing) the wait for a process leaves
+// the message queue alone, and still gives the exit code or ends the process when stopped; once
+// the application may have windows again, the messages flow as before.
+TEST(Wait, WindowlessWaitLeavesTheMessagesAlone)
+{
+    TApplication application;
+    application.SetWindowless(true);
+    bool handled = false;
+    {
+        Later timer(1, [&handled] { handled = true; });
+        ::Sleep(20); // the timer is due during the waits
+        EXPECT_EQ(ShellExecuteAndWait(L"open", L"cmd.exe", L"/c exit 3", L"", SW_HIDE, true, ModalWaitPolicy()), 3);
+        int asked = 0;
+        EXPECT_EQ(ShellExecuteAndWait(L"open", L"cmd.exe", kLongCommand, L"", SW_HIDE, true,
+                                      ModalWaitPolicy([&asked] { return ++asked > 5; })),
+                  -1);
+        application.ProcessMessages();
+        EXPECT_FALSE(handled);
+        application.SetWindowless(false);
+        EXPECT_EQ(WaitUntil([&handled] { return handled; }), TWaitEnd::Done);
+    }
+}
