@@ -105,6 +105,13 @@ struct TRunOnceRequest {
     std::optional<std::wstring> jobName; // empty when the command line is malformed
 };
 TRunOnceRequest ParseRunOnce(const std::wstring& commandLine);
+// A command line "program <name> <argument>": wanted when the first argument is `name` (in any
+// letter case), with the argument only when exactly one that is not empty follows.
+struct TCommandSwitch {
+    bool wanted = false;
+    std::optional<std::wstring> argument;
+};
+TCommandSwitch ParseCommandSwitch(const std::wstring& commandLine, const wchar_t* name);
 int RunOnceStatus(TBackupOutcome outcome);
 // For a run without a user: message boxes are written to standard error (when there is one) and
 // answered with their first button instead of waiting for a click.

@@ -263,17 +263,23 @@ void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)
 
 // --- One job from the command line ---------------------------------------------------------------
 
-TRunOnceRequest ParseRunOnce(const std::wstring& commandLine)
+TCommandSwitch ParseCommandSwitch(const std::wstring& commandLine, const wchar_t* name)
 {
-    TRunOnceRequest request;
+    TCommandSwitch request;
     int count = 0;
     UniqueLocal memory(reinterpret_cast<HLOCAL>(::CommandLineToArgvW(commandLine.c_str(), &count)));
     if (!memory || count < 2) return request;
     const auto argv = reinterpret_cast<LPWSTR*>(memory.get());
-    if (::lstrcmpiW(argv[1], L"/run") != 0) return request;
+    if (::lstrcmpiW(argv[1], name) != 0) return request;
     request.wanted = true;
-    if (count == 3 && argv[2][0] != L'\0') request.jobName = argv[2];
+    if (count == 3 && argv[2][0] != L'\0') request.argument = argv[2];
     return request;
+}
+
+TRunOnceRequest ParseRunOnce(const std::wstring& commandLine)
+{
+    const TCommandSwitch run = ParseCommandSwitch(commandLine, L"/run");
+    return {run.wanted, run.argument};
 }
 
 int RunOnceStatus(TBackupOutcome outcome)
