@@ -2,20 +2,13 @@
 // tabs, the marks and the columns of key and value lines.
 #include "export/CompareReport.h"
 
+#include "RegBytes.h"
+
 #include "common/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-std::vector<std::uint8_t> Units(std::u16string_view text)
-{
-    std::vector<std::uint8_t> data;
-    for (char16_t c : text) {
-        data.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        data.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return data;
-}
 std::u16string Repeat(char16_t c, std::size_t n) { return std::u16string(n, c); }
 } // namespace
 

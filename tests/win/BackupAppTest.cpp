@@ -202,6 +202,46 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     EXPECT_FALSE(program.WaitForExit(first, 0));
 }
 
+// A backup holding values the .reg format cannot carry (a text with a NUL inside, a REG_DWORD of
+// 3 bytes) is still written; standard error names each value and the status is 10, unless keys
+// are missing too (6, with the lines of both).
+TEST_F(BackupApp, RunOnceNamesValuesTheBackupCannotHoldFaithfully)
+{
+    keys.SetRaw(L"Nul", REG_SZ, {'v', 0, 'o', 0, 'r', 0, 0, 0, 'n', 0, 'a', 0, 'c', 0, 'h', 0, 0, 0}, L"A");
+    keys.SetRaw(L"Drei", REG_DWORD, {1, 2, 3}, L"A");
+    keys.SetText(L"Gut", L"ok", REG_SZ, L"A");
+    keys.SetDword(L"y", 2, L"B");
+    const std::wstring target = folder / L"untreu.reg", errors = folder / L"stderr.txt";
+    const std::u16string prefix = u"Auftrag „Untreu“: Wert nicht getreu gesichert: " + ToU16(Key(L"A"));
+    const std::vector<std::u16string> lost = {prefix + u"\\Drei – DWORD-Wert nicht 4 Bytes lang",
+                                              prefix + u"\\Nul – Text mit NUL-Zeichen im Inneren"};
+    const auto lines = [&errors] {
+        const Bytes raw = ReadAll(errors);
+        const std::u16string text = Utf8ToUtf16(std::string(raw.begin(), raw.end()));
+        std::vector<std::u16string> found;
+        for (std::size_t at = 0, end; (end = text.find(u'\n', at)) != std::u16string::npos; at = end + 1)
+            found.push_back(text.substr(at, end - at));
+        return found;
+    };
+
+    WriteAll(target, kOld);
+    WriteJob(L"Untreu", {target, {Key(L"B"), Key(L"A")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Untreu", errors).Wait(), 10);
+    EXPECT_NE(ReadAll(target), kOld);
+    EXPECT_EQ(lines(), lost);
+
+    WriteJob(L"Untreu", {target, {Key(L"A"), Key(L"weg")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Untreu", errors).Wait(), 6);
+    const std::vector<std::u16string> both = lines();
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_EQ(std::vector<std::u16string>(both.begin(), both.begin() + 2), lost);
+    EXPECT_EQ(both[2].rfind(u"Auftrag „Untreu“: Schlüssel nicht gesichert: " + ToU16(Key(L"weg")), 0), 0u);
+
+    WriteJob(L"Treu", {target, {Key(L"B")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Treu", errors).Wait(), 0);
+    EXPECT_TRUE(lines().empty());
+}
+
 // A run needs no catalogue: from a folder without "keys" it reads none and says nothing about one.
 TEST_F(BackupApp, RunOnceReadsNoCatalogue)
 {
