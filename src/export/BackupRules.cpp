@@ -163,13 +163,49 @@ std::u16string MissingKeysBalloonText(std::u16string_view job, std::size_t missi
     return text;
 }
 
+namespace {
+// A key or value name may hold line breaks; the report stays one line an entry.
+std::u16string OneLine(std::u16string line)
+{
+    for (char16_t& c : line)
+        if (c < 0x20 || c == 0x7F) c = u'\uFFFD';
+    return line;
+}
+
+std::u16string ValueNameText(const TUnfaithfulValue& value) { return value.name.empty() ? u"(Standard)" : value.name; }
+} // namespace
+
 std::u16string MissingKeyLine(std::u16string_view job, const TMissingKey& key)
 {
     std::u16string line = u"Auftrag „" + std::u16string(job) + u"“: Schlüssel nicht gesichert: ";
     line += key.key.empty() ? u"(leerer Name)" : key.key;
     if (!key.reason.empty()) line += u" – " + key.reason;
-    // A value name may hold line breaks; the report stays one line a key.
-    for (char16_t& c : line)
-        if (c < 0x20 || c == 0x7F) c = u'\uFFFD';
-    return line;
+    return OneLine(std::move(line));
+}
+
+std::u16string UnfaithfulValuesBalloonText(std::u16string_view job, const std::vector<TUnfaithfulValue>& values)
+{
+    // A balloon holds 255 characters: the names, each after the last part of its key's path, as
+    // long as they fit.
+    constexpr std::size_t kFits = 250;
+    std::u16string text = u"Auftrag „" + std::u16string(job) + u"“: ";
+    text += IntToText(static_cast<std::int64_t>(values.size()));
+    text += values.size() == 1 ? u" Wert nicht getreu gesichert: " : u" Werte nicht getreu gesichert: ";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::size_t slash = values[i].key.rfind(u'\\');
+        std::u16string name = (i ? u", " : u"") + values[i].key.substr(slash == std::u16string::npos ? 0 : slash + 1) + u"\\" +
+                              ValueNameText(values[i]);
+        if (text.size() + name.size() > kFits - 3) {
+            text += u", …";
+            break;
+        }
+        text += name;
+    }
+    return OneLine(std::move(text));
+}
+
+std::u16string UnfaithfulValueLine(std::u16string_view job, const TUnfaithfulValue& value)
+{
+    return OneLine(u"Auftrag „" + std::u16string(job) + u"“: Wert nicht getreu gesichert: " + value.key + u"\\" +
+                   ValueNameText(value) + u" – " + UnfaithfulKindText(value.kind));
 }

@@ -2,6 +2,8 @@
 // The rules of a backup run that need no Windows: the target's name with the date of the run,
 // the names of the files a run writes on the way, the temporary folder's text and whether the
 // progress window is shown.
+#include "export/ExportFidelity.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -74,3 +76,11 @@ struct TMissingKey {
 std::u16string MissingKeysBalloonText(std::u16string_view job, std::size_t missing, std::size_t total);
 // One line of standard error per missing key under "/run" (without the line break).
 std::u16string MissingKeyLine(std::u16string_view job, const TMissingKey& key);
+
+// The tray balloon after a run whose backup holds values that the .reg format could not carry
+// faithfully (export/ExportFidelity.h), naming them by key and name, as many as fit:
+// "Auftrag „job“: 2 Werte nicht getreu gesichert: Test\Text, Test\(Standard)"
+std::u16string UnfaithfulValuesBalloonText(std::u16string_view job, const std::vector<TUnfaithfulValue>& values);
+// One line of standard error per such value under "/run" (without the line break):
+// "Auftrag „job“: Wert nicht getreu gesichert: HKEY_…\Test\Text – Text mit NUL-Zeichen im Inneren"
+std::u16string UnfaithfulValueLine(std::u16string_view job, const TUnfaithfulValue& value);

@@ -51,6 +51,9 @@ public:
     // waiting for an answer, as nobody may be there to give one. Never throws.
     virtual void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                                    std::size_t keyCount) noexcept = 0;
+    // The run wrote the backup, but it holds the values named not as the registry does (the .reg
+    // format cannot carry them): the user is told the same way. Never throws.
+    virtual void ReportUnfaithfulValues(const std::wstring& BackupName, const std::vector<TUnfaithfulValue>& values) noexcept = 0;
 };
 
 class TBackupRun {
@@ -71,6 +74,9 @@ public:
     std::exception_ptr ScheduleFailure() const { return scheduleFailure_; }
     // The keys the last run left out of its backup, in the job's order.
     const std::vector<TMissingKey>& MissingKeys() const { return missing_; }
+    // The values the last run's backup holds other than the registry, as the .reg format cannot
+    // carry them (found by reading the written file against the registry), in the file's order.
+    const std::vector<TUnfaithfulValue>& UnfaithfulValues() const { return unfaithful_; }
     // A 32-bit program on 64-bit Windows: the exports go through the 64-bit launcher.
     bool IsWow64() const;
 
@@ -79,12 +85,15 @@ public:
 private:
     TBackupOutcome RunSteps(const std::wstring& BackupName, bool AutoMode, const std::vector<std::wstring>& keys);
     void Finish(const std::wstring& BackupName, std::size_t keyCount);
+    void CheckFidelity(const std::wstring& BackupName);
     bool Stopped() const;
 
     TBackupHost& host_;
     TProgressView* view_ = nullptr;
     std::exception_ptr scheduleFailure_;
     std::vector<TMissingKey> missing_;
+    std::wstring written_; // the target the run's backup was written to
+    std::vector<TUnfaithfulValue> unfaithful_;
 };
 
 // The command line "hivekeep.exe /run <job name>" runs that job once without showing the main
@@ -98,6 +107,8 @@ enum TRunOnceStatus : int {
     kRunOnceUsage = 5,       // "/run" without exactly one job name
     kRunOncePartial = 6,     // the target holds the new export without some keys (one line each on standard error)
     kRunOnceNotScheduled = 7, // the target holds the new export, but the job's next run could not be computed
+    // 8: "/compare" finds differences; 9: taken by the restore.
+    kRunOnceUnfaithful = 10, // the target holds the new export, but some values in it could not be written faithfully
 };
 
 struct TRunOnceRequest {
@@ -105,6 +116,13 @@ struct TRunOnceRequest {
     std::optional<std::wstring> jobName; // empty when the command line is malformed
 };
 TRunOnceRequest ParseRunOnce(const std::wstring& commandLine);
+// A command line "program <name> <argument>": wanted when the first argument is `name` (in any
+// letter case), with the argument only when exactly one that is not empty follows.
+struct TCommandSwitch {
+    bool wanted = false;
+    std::optional<std::wstring> argument;
+};
+TCommandSwitch ParseCommandSwitch(const std::wstring& commandLine, const wchar_t* name);
 int RunOnceStatus(TBackupOutcome outcome);
 // For a run without a user: message boxes are written to standard error (when there is one) and
 // answered with their first button instead of waiting for a click.

@@ -10,6 +10,7 @@
 #include "export/BackupRules.h"
 #include "export/BackupTarget.h"
 #include "export/FileStreams.h"
+#include "export/LiveRegistry.h"
 #include "export/ProgressView.h"
 #include "store/JobStore.h"
 #include "store/SettingsStore.h"
@@ -81,6 +82,8 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
 
     scheduleFailure_ = nullptr;
     missing_.clear();
+    unfaithful_.clear();
+    written_.clear();
     TBackupOutcome outcome = TBackupOutcome::Failed;
     try {
         if (const HWND owner = host_.OwnerWindow()) ::EnableWindow(owner, FALSE);
@@ -101,6 +104,7 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
         // says); the job's next run could not be computed, which the caller reports besides it.
         scheduleFailure_ = std::current_exception();
     }
+    if (outcome == TBackupOutcome::Done || outcome == TBackupOutcome::Partial) CheckFidelity(BackupName);
     if (outcome == TBackupOutcome::Partial) host_.ReportMissingKeys(BackupName, missing_, keys->size());
     return outcome;
 }
@@ -167,6 +171,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     if (const auto problem = BackupTargetProblem(target))
         throw Exception(ToU16(*problem + L" Die Sicherung wurde nicht durchgeführt."));
     if (addDate) target = ToWide(AddDateTarget(ToU16(target), StampOf(ClockNow())));
+    written_ = target;
     const std::wstring folder = ToWide(FolderOf(ToU16(target)));
     if (!folder.empty() && !ForceDirectories(folder))
         throw Exception(FormatText(u"Der Ordner „%s“ konnte nicht angelegt werden.", u"%s", ToU16(folder)));
@@ -245,6 +250,21 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     return missing_.empty() ? done() : TBackupOutcome::Partial;
 }
 
+// The written backup read against the registry: the values it holds other than the registry does
+// because the .reg format cannot carry them. The backup stands whatever the check finds; a check
+// that fails (the file locked away meanwhile, say) only leaves the report out.
+void TBackupRun::CheckFidelity(const std::wstring& BackupName)
+{
+    try {
+        TFileSource file(written_);
+        TWinLiveRegistry live(IsWow64());
+        unfaithful_ = ::UnfaithfulValues(file, live);
+    } catch (...) {
+        unfaithful_.clear();
+    }
+    if (!unfaithful_.empty()) host_.ReportUnfaithfulValues(BackupName, unfaithful_);
+}
+
 void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)
 {
     for (std::size_t i = 0; i < keyCount; ++i) DeleteFileQuietly(TempFolder() + ToWide(TempExportFileName(i)));
@@ -264,17 +284,23 @@ void TBackupRun::Finish(const std::wstring& BackupName, std::size_t keyCount)
 
 // --- One job from the command line ---------------------------------------------------------------
 
-TRunOnceRequest ParseRunOnce(const std::wstring& commandLine)
+TCommandSwitch ParseCommandSwitch(const std::wstring& commandLine, const wchar_t* name)
 {
-    TRunOnceRequest request;
+    TCommandSwitch request;
     int count = 0;
     UniqueLocal memory(reinterpret_cast<HLOCAL>(::CommandLineToArgvW(commandLine.c_str(), &count)));
     if (!memory || count < 2) return request;
     const auto argv = reinterpret_cast<LPWSTR*>(memory.get());
-    if (::lstrcmpiW(argv[1], L"/run") != 0) return request;
+    if (::lstrcmpiW(argv[1], name) != 0) return request;
     request.wanted = true;
-    if (count == 3 && argv[2][0] != L'\0') request.jobName = argv[2];
+    if (count == 3 && argv[2][0] != L'\0') request.argument = argv[2];
     return request;
+}
+
+TRunOnceRequest ParseRunOnce(const std::wstring& commandLine)
+{
+    const TCommandSwitch run = ParseCommandSwitch(commandLine, L"/run");
+    return {run.wanted, run.argument};
 }
 
 int RunOnceStatus(TBackupOutcome outcome)

@@ -2,7 +2,9 @@
 // what is saved at the end. The start reads the program catalogue and makes the main window with
 // its tray icon; every other window is made when it is first needed. "/run <job name>" runs one
 // job once instead, without the main window and the catalogue (TRunOnce), and ends with a status
-// telling how the run went.
+// telling how the run went. "/compare <file or job>" compares a backup with the registry now
+// (TCompareOnce): it only reads, so it takes no lock and works beside a running copy.
+#include "shell/CompareOnce.h"
 #include "shell/RunOnce.h"
 #include "shell/SingleInstance.h"
 #include "shell/UnitMain.h"
@@ -17,6 +19,12 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    if (const TCompareOnceRequest compare = ParseCompareOnce(::GetCommandLineW()); compare.wanted) {
+        if (!compare.argument) return kCompareUsage;
+        SendMessageBoxesToStandardError();
+        return TCompareOnce().Run(*compare.argument);
+    }
+
     // One copy per logon: the lock is held until the process ends.
     const TRunOnceRequest runOnce = ParseRunOnce(::GetCommandLineW());
     std::optional<TInstanceLock> lock;

@@ -37,9 +37,12 @@ int TRunOnce::Run(const std::wstring& jobName)
     try {
         const TBackupOutcome outcome = backup_.Run(jobName, true);
         status = RunOnceStatus(outcome);
+        // Keys left out (6) weigh more than values held unfaithfully (10), and those more than a
+        // next run that could not be computed (7); standard error has the lines of each.
+        if (status == kRunOnceDone && !backup_.UnfaithfulValues().empty()) status = kRunOnceUnfaithful;
         if (const std::exception_ptr failure = backup_.ScheduleFailure()) {
             ReportException(failure); // standard error: the backup itself is as the status says
-            if (outcome == TBackupOutcome::Done) status = kRunOnceNotScheduled;
+            if (status == kRunOnceDone) status = kRunOnceNotScheduled;
         }
     } catch (...) {
         ReportException(std::current_exception());
@@ -69,6 +72,15 @@ void TRunOnce::ReportMissingKeys(const std::wstring& BackupName, const std::vect
     try {
         // Whoever started the run reads its standard error: one line a key.
         for (const TMissingKey& key : missing) WriteStandardError(ToWide(MissingKeyLine(ToU16(BackupName), key)));
+    } catch (...) {
+        // Out of memory: the run's outcome stands all the same.
+    }
+}
+
+void TRunOnce::ReportUnfaithfulValues(const std::wstring& BackupName, const std::vector<TUnfaithfulValue>& values) noexcept
+{
+    try {
+        for (const TUnfaithfulValue& value : values) WriteStandardError(ToWide(UnfaithfulValueLine(ToU16(BackupName), value)));
     } catch (...) {
         // Out of memory: the run's outcome stands all the same.
     }

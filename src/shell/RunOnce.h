@@ -2,8 +2,8 @@
 // A run of one job from the command line ("hivekeep.exe /run <job name>"): no main window, no tray
 // icon and no catalogue. The progress window and a hidden window that owns it (disabled while the
 // run goes on, as the main window is in a run it starts) are made only when the run shows its
-// progress (the setting WindowState); keys left out of the backup are written to standard error,
-// one line each.
+// progress (the setting WindowState); keys left out of the backup, and values the backup could
+// not hold faithfully, are written to standard error, one line each.
 #include "export/BackupRun.h"
 #include "export/UnitProgress.h"
 #include "jobs/JobList.h"
@@ -33,6 +33,7 @@ private:
     std::wstring ProgramPath() const override;
     void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                            std::size_t keyCount) noexcept override;
+    void ReportUnfaithfulValues(const std::wstring& BackupName, const std::vector<TUnfaithfulValue>& values) noexcept override;
 
     TFormProgress& MakeProgress();
 

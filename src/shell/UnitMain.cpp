@@ -236,6 +236,17 @@ void TFormMain::ReportMissingKeys(const std::wstring& BackupName, const std::vec
     }
 }
 
+void TFormMain::ReportUnfaithfulValues(const std::wstring& BackupName, const std::vector<TUnfaithfulValue>& values) noexcept
+{
+    try {
+        if (CoolTrayIconMain)
+            CoolTrayIconMain->ShowBalloon(L"Sicherung nicht getreu", ToWide(UnfaithfulValuesBalloonText(ToU16(BackupName), values)),
+                                          TBalloonIcon::Warning, 10000);
+    } catch (...) {
+        // Out of memory: the run's outcome stands all the same.
+    }
+}
+
 void TFormMain::FormCreate()
 {
     // A second copy wakes the first one and ends.

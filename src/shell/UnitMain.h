@@ -154,6 +154,7 @@ private:
     std::wstring ProgramPath() const override { return MyPath; } // TConfigHost's and TBrowserHost's too
     void ReportMissingKeys(const std::wstring& BackupName, const std::vector<TMissingKey>& missing,
                            std::size_t keyCount) noexcept override;
+    void ReportUnfaithfulValues(const std::wstring& BackupName, const std::vector<TUnfaithfulValue>& values) noexcept override;
     // What the job panel's buttons do.
     TJobListActions JobListActions();
     void StopTimerBackup() override { Scheduler.StopTimerBackup(); }

@@ -1,5 +1,6 @@
 list(APPEND TK_WIN_SOURCES
   shell/Companions.cpp
+  shell/CompareOnce.cpp
   shell/RunOnce.cpp
   shell/UnitMain.cpp
 )

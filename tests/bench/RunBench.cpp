@@ -2,12 +2,15 @@
 // (about 2.6 MB of registry data in all), from its start until it has ended, against the three
 // bare exports of the same keys by the registry editor ("regedit /e"), each started and waited
 // for, in the same run. Prints each one's median over the rounds and their ratio (the goal: at
-// most 1.3).
+// most 1.3), and the part of the run that checks the written file against the registry.
 //
 // The keys lie below HKCU\Software\TessarelBench, the job is "TessarelBench" in the program key;
 // both go again at the end. It writes the registry, so it runs only under Wine, in the build's
 // prefix (tools/bench-run.sh).
 //   run_bench HIVEKEEP FOLDER [ROUNDS]      FOLDER: where the exports and the backup go
+#include "export/ExportFidelity.h"
+#include "export/FileStreams.h"
+#include "export/LiveRegistry.h"
 #include "win/Handle.h"
 
 #include <windows.h>
@@ -169,12 +172,24 @@ int wmain(int argc, wchar_t** argv)
                 }
             }));
         }
+        // The part of a run that reads its written file against the registry (ExportFidelity),
+        // timed alone over the run's file.
+        std::vector<double> check;
+        std::size_t named = 0;
+        for (int r = 0; r < rounds; ++r)
+            check.push_back(Timed([&] {
+                TFileSource file(target);
+                TWinLiveRegistry live(false);
+                named = UnfaithfulValues(file, live).size();
+            }));
         const double r = Median(run), b = Median(bare);
         std::printf("registry data: %.1f MB in 3 keys; backup %.1f MB, the editor's exports %.1f MB\n", bytes / 1e6,
                     static_cast<double>(backup) / 1e6, static_cast<double>(exports) / 1e6);
         std::printf("hivekeep.exe /run:            %.0f ms (median of %d)\n", r, rounds);
         std::printf("three bare regedit /e exports: %.0f ms (median of %d)\n", b, rounds);
         std::printf("ratio: %.2f (goal: at most 1.3)\n", r / b);
+        std::printf("of the run, the check of its file against the registry: %.0f ms (median of %d; %zu values named)\n",
+                    Median(check), rounds, named);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         rc = 1;

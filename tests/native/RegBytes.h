@@ -27,3 +27,15 @@ inline Bytes Utf16Be(std::u16string_view text)
     }
     return out;
 }
+
+// UTF-16LE without a byte-order mark: the bytes of a text value as the registry holds them (a
+// NUL only where the text has one).
+inline Bytes Units(std::u16string_view text)
+{
+    Bytes out;
+    for (char16_t c : text) {
+        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return out;
+}

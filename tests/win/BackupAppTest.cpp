@@ -1,6 +1,8 @@
 // The real program running one job from the command line ("/run <job name>"), under Wine with
 // the real registry editor: its exit statuses, the single-instance rule, and a run killed at
-// random instants, which must never leave the target missing or partial.
+// random instants, which must never leave the target missing or partial. Also the compare of a
+// backup with the registry from the command line ("/compare <file or job>"): its lines on
+// standard output and its exit statuses.
 #include "BackupTestSupport.h"
 #include "TestKey.h"
 #include "common/Text.h"
@@ -20,23 +22,28 @@ namespace {
 
 class RunOnceProcess {
 public:
-    // With `errorFile`, the program's standard error is written into that file; `exe` is the
-    // program built, unless a copy of it elsewhere is named.
+    // With `errorFile` (`outputFile`), the program's standard error (output) is written into that
+    // file; `exe` is the program built, unless a copy of it elsewhere is named.
     explicit RunOnceProcess(const std::wstring& arguments, const std::wstring& errorFile = {},
-                            const std::wstring& exe = ProgramUnderTest::ExePath())
+                            const std::wstring& exe = ProgramUnderTest::ExePath(), const std::wstring& outputFile = {})
     {
         std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
         STARTUPINFOW si{};
         si.cb = sizeof(si);
-        UniqueFile error;
-        if (!errorFile.empty()) {
-            SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        UniqueFile error, output;
+        if (!errorFile.empty())
             error.reset(::CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
+        if (!outputFile.empty())
+            output.reset(::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
+        const bool redirected = error || output;
+        if (redirected) {
             si.dwFlags = STARTF_USESTDHANDLES;
             si.hStdError = error.get();
+            si.hStdOutput = output.get();
         }
         PROCESS_INFORMATION pi{};
-        if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, error ? TRUE : FALSE, 0, nullptr, nullptr,
+        if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, redirected ? TRUE : FALSE, 0, nullptr, nullptr,
                               &si, &pi))
             throw std::runtime_error("cannot start the main program");
         ::CloseHandle(pi.hThread);
@@ -195,6 +202,46 @@ TEST_F(BackupApp, RunOnceExitStatusTellsHowTheRunWent)
     EXPECT_FALSE(program.WaitForExit(first, 0));
 }
 
+// A backup holding values the .reg format cannot carry (a text with a NUL inside, a REG_DWORD of
+// 3 bytes) is still written; standard error names each value and the status is 10, unless keys
+// are missing too (6, with the lines of both).
+TEST_F(BackupApp, RunOnceNamesValuesTheBackupCannotHoldFaithfully)
+{
+    keys.SetRaw(L"Nul", REG_SZ, {'v', 0, 'o', 0, 'r', 0, 0, 0, 'n', 0, 'a', 0, 'c', 0, 'h', 0, 0, 0}, L"A");
+    keys.SetRaw(L"Drei", REG_DWORD, {1, 2, 3}, L"A");
+    keys.SetText(L"Gut", L"ok", REG_SZ, L"A");
+    keys.SetDword(L"y", 2, L"B");
+    const std::wstring target = folder / L"untreu.reg", errors = folder / L"stderr.txt";
+    const std::u16string prefix = u"Auftrag „Untreu“: Wert nicht getreu gesichert: " + ToU16(Key(L"A"));
+    const std::vector<std::u16string> lost = {prefix + u"\\Drei – DWORD-Wert nicht 4 Bytes lang",
+                                              prefix + u"\\Nul – Text mit NUL-Zeichen im Inneren"};
+    const auto lines = [&errors] {
+        const Bytes raw = ReadAll(errors);
+        const std::u16string text = Utf8ToUtf16(std::string(raw.begin(), raw.end()));
+        std::vector<std::u16string> found;
+        for (std::size_t at = 0, end; (end = text.find(u'\n', at)) != std::u16string::npos; at = end + 1)
+            found.push_back(text.substr(at, end - at));
+        return found;
+    };
+
+    WriteAll(target, kOld);
+    WriteJob(L"Untreu", {target, {Key(L"B"), Key(L"A")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Untreu", errors).Wait(), 10);
+    EXPECT_NE(ReadAll(target), kOld);
+    EXPECT_EQ(lines(), lost);
+
+    WriteJob(L"Untreu", {target, {Key(L"A"), Key(L"weg")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Untreu", errors).Wait(), 6);
+    const std::vector<std::u16string> both = lines();
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_EQ(std::vector<std::u16string>(both.begin(), both.begin() + 2), lost);
+    EXPECT_EQ(both[2].rfind(u"Auftrag „Untreu“: Schlüssel nicht gesichert: " + ToU16(Key(L"weg")), 0), 0u);
+
+    WriteJob(L"Treu", {target, {Key(L"B")}});
+    EXPECT_EQ(RunOnceProcess(L"/run Treu", errors).Wait(), 0);
+    EXPECT_TRUE(lines().empty());
+}
+
 // A run needs no catalogue: from a folder without "keys" it reads none and says nothing about one.
 TEST_F(BackupApp, RunOnceReadsNoCatalogue)
 {
@@ -209,6 +256,86 @@ TEST_F(BackupApp, RunOnceReadsNoCatalogue)
     EXPECT_TRUE(Exists(target));
     const Bytes written = ReadAll(errors);
     EXPECT_TRUE(written.empty()) << std::string(written.begin(), written.end());
+}
+
+namespace {
+std::u16string Utf8FileText(const std::wstring& path)
+{
+    const Bytes raw = ReadAll(path);
+    return Utf8ToUtf16(std::string(raw.begin(), raw.end()));
+}
+} // namespace
+
+// "/compare": the differences as one line each on standard output, the summary line after them,
+// 0 when the registry holds the backup, 8 when it differs; a job's newest backup by its name;
+// what cannot be compared on standard error with its status. It works beside a running copy.
+TEST_F(BackupApp, CompareTellsTheDifferencesOfABackupOnStandardOutput)
+{
+    keys.SetText(L"x", L"alt", REG_SZ, L"A");
+    keys.SetDword(L"y", 2, L"B");
+    const std::wstring file = folder / L"sicherung.reg";
+    const std::u16string a = ToU16(Key(L"A")), b = ToU16(Key(L"B"));
+    WriteAll(file, Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[" + Key(L"A") + L"]\r\n\"x\"=\"alt\"\r\n\r\n[" +
+                             Key(L"B") + L"]\r\n\"y\"=dword:00000002\r\n\r\n"));
+    const std::wstring out = folder / L"stdout.txt", err = folder / L"stderr.txt";
+    const auto compare = [&](const std::wstring& argument) {
+        return RunOnceProcess(L"/compare " + argument, err, ProgramUnderTest::ExePath(), out).Wait();
+    };
+
+    EXPECT_EQ(compare(L"\"" + file + L"\""), 0);
+    EXPECT_EQ(Utf8FileText(out), u"Keine Unterschiede\n");
+    EXPECT_EQ(Utf8FileText(err), u"");
+
+    // A value changed, one added whose name holds a line break, a key added, a key removed.
+    keys.SetText(L"x", L"neu", REG_SZ, L"A");
+    keys.SetText(L"Zeile\r\nzwei", L"z", REG_SZ, L"A");
+    keys.SetDword(L"n", 7, L"A\\Neu");
+    ASSERT_EQ(::RegDeleteTreeW(HKEY_CURRENT_USER, keys.Join(L"B").c_str()), ERROR_SUCCESS);
+    const std::u16string expected = u"~K\t" + a + u"\n" +
+                                    u"~V\t" + a + u"\tx\tREG_SZ \"alt\"\tREG_SZ \"neu\"\n" +
+                                    u"+V\t" + a + u"\tZeile^0D^0Azwei\t\tREG_SZ \"z\"\n" +
+                                    u"+K\t" + a + u"\\Neu\n" +
+                                    u"+V\t" + a + u"\\Neu\tn\t\tREG_DWORD 7 (0x00000007)\n" +
+                                    u"-K\t" + b + u"\n" +
+                                    u"-V\t" + b + u"\ty\tREG_DWORD 2 (0x00000002)\t\n" +
+                                    u"3 Schlüssel und 4 Werte geändert\n";
+    EXPECT_EQ(compare(L"\"" + file + L"\""), 8);
+    EXPECT_EQ(Utf8FileText(out), expected) << Utf16ToUtf8(Utf8FileText(out));
+
+    // By a job's name (in any letter case): its newest backup; even while the program runs.
+    ProgramUnderTest program; // begins as a fresh user: the job is written after it
+    WriteJob(L"Vergleich", {file, {Key(L"A")}});
+    const auto running = program.Start();
+    EXPECT_EQ(compare(L"vergleich"), 8);
+    EXPECT_EQ(Utf8FileText(out), expected);
+    EXPECT_FALSE(program.WaitForExit(running, 0));
+
+    // What cannot be compared: the status, nothing on standard output, one German line on
+    // standard error.
+    WriteAll(folder / L"kaputt.reg", Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[" + Key(L"A") +
+                                               L"]\r\n\"x\"=hex:0g\r\n\r\n"));
+    WriteJob(L"Neu", {folder / L"noch nicht.reg", {Key(L"A")}});
+    struct Case {
+        std::wstring argument;
+        int status;
+        std::u16string error; // the line on standard error begins so
+    };
+    const Case cases[] = {
+        {L"\"" + (folder / L"kaputt.reg") + L"\"", 1, u"Die Datei „" + ToU16(folder / L"kaputt.reg") + u"“ ist keine lesbare .reg-Datei: Zeile 4: "},
+        {L"\"" + (folder / L"fehlt.reg") + L"\"", 1, u"Die Datei „" + ToU16(folder / L"fehlt.reg") + u"“ wurde nicht gefunden."},
+        {L"fehlt.reg", 1, u"Die Datei „fehlt.reg“ wurde nicht gefunden."},
+        {L"Neu", 1, u"Auftrag „Neu“: Es gibt noch keine Sicherung."},
+        {L"\"Gibt es nicht\"", 3, u"Es gibt weder eine Datei noch einen Auftrag „Gibt es nicht“."},
+        {L"", 5, u""},
+        {L"a b", 5, u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compare(c.argument), c.status) << Utf16ToUtf8(ToU16(c.argument));
+        EXPECT_EQ(Utf8FileText(out), u"") << Utf16ToUtf8(ToU16(c.argument));
+        const std::u16string error = Utf8FileText(err);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << Utf16ToUtf8(error);
+        EXPECT_EQ(std::count(error.begin(), error.end(), u'\n'), c.error.empty() ? 0 : 1) << Utf16ToUtf8(error);
+    }
 }
 
 namespace {

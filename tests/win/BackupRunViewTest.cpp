@@ -52,6 +52,7 @@ public:
     TDateTime NextBackupDate(const std::wstring&) override { return 0.0; }
     std::wstring ProgramPath() const override { return L"C:\\Programme\\Tessarel\\"; }
     void ReportMissingKeys(const std::wstring&, const std::vector<TMissingKey>&, std::size_t) noexcept override {}
+    void ReportUnfaithfulValues(const std::wstring&, const std::vector<TUnfaithfulValue>&) noexcept override {}
 };
 
 // Stands in for the editor: writes a complete export of the key named at once (/e "<file>" "<key>"),

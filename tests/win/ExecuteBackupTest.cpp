@@ -782,38 +782,96 @@ TEST_F(BackupRun, ExecuteButtonRunsTheSelectedJobs)
     EXPECT_TRUE(boxes.empty());
 }
 
-// A run that wrote the backup without some of its keys tells it in a balloon of the tray icon,
-// which needs no answer, so that a scheduled run never waits for a click.
-TEST(BackupRunReport, PartialRunShowsABalloonNamingJobAndCount)
-{
-    ProgramUnderTest::ResetProgramKey();
+namespace {
+// The running program with its tray icon, whose balloons are recorded, and message boxes answered
+// and recorded.
+class BackupRunReport : public ::testing::Test {
+protected:
+    BackupRunReport()
     {
-        TApplication application;
-        std::vector<std::pair<std::wstring, std::wstring>> balloons;
-        TFormMain main(false);
-        main.Seams.trayNotify = [&](DWORD message, NOTIFYICONDATAW& data) {
+        ProgramUnderTest::ResetProgramKey();
+        main.Seams.trayNotify = [this](DWORD message, NOTIFYICONDATAW& data) {
             if (message == NIM_MODIFY && (data.uFlags & NIF_INFO)) balloons.emplace_back(data.szInfoTitle, data.szInfo);
             return TRUE;
         };
         main.Create(true);
-        std::vector<std::wstring> boxes;
-        SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        SetMessageBoxHook([this](HWND, const std::wstring& text, const std::wstring&, UINT) {
             boxes.push_back(text);
             return IDOK;
         });
-        TestKey keys{L"Balloon"};
-        keys.SetText(L"x", L"1", REG_SZ, L"A");
-        TestFolder folder;
-        const std::wstring root = L"HKEY_CURRENT_USER\\" + keys.Join(L"") + L"\\";
-        WriteJob(L"Halb", {folder / L"halb.reg", {root + L"A", root + L"weg", L"HKCU\\Software"}});
-
-        EXPECT_EQ(main.Backup.Run(L"Halb", true), TBackupOutcome::Partial);
-        SetMessageBoxHook({});
-        EXPECT_TRUE(boxes.empty());
-        ASSERT_EQ(balloons.size(), 1u);
-        EXPECT_EQ(balloons[0].first, L"Sicherung unvollständig");
-        EXPECT_EQ(balloons[0].second, L"Auftrag „Halb“: 2 von 3 Schlüsseln wurden nicht gesichert.");
-        EXPECT_TRUE(Exists(folder / L"halb.reg"));
     }
-    ProgramUnderTest::ResetProgramKey();
+    ~BackupRunReport() override
+    {
+        SetMessageBoxHook({});
+        ProgramUnderTest::ResetProgramKey();
+    }
+
+    std::wstring Root() const { return L"HKEY_CURRENT_USER\\" + keys.Join(L"") + L"\\"; }
+
+    TApplication application;
+    std::vector<std::pair<std::wstring, std::wstring>> balloons;
+    TFormMain main{false};
+    std::vector<std::wstring> boxes;
+    TestKey keys{L"Balloon"};
+    TestFolder folder;
+};
+} // namespace
+
+// A run that wrote the backup without some of its keys tells it in a balloon of the tray icon,
+// which needs no answer, so that a scheduled run never waits for a click.
+TEST_F(BackupRunReport, PartialRunShowsABalloonNamingJobAndCount)
+{
+    keys.SetText(L"x", L"1", REG_SZ, L"A");
+    WriteJob(L"Halb", {folder / L"halb.reg", {Root() + L"A", Root() + L"weg", L"HKCU\\Software"}});
+
+    EXPECT_EQ(main.Backup.Run(L"Halb", true), TBackupOutcome::Partial);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons[0].first, L"Sicherung unvollständig");
+    EXPECT_EQ(balloons[0].second, L"Auftrag „Halb“: 2 von 3 Schlüsseln wurden nicht gesichert.");
+    EXPECT_TRUE(Exists(folder / L"halb.reg"));
+}
+
+// After the run, the written backup is read against the registry: values the .reg format cannot
+// carry (a text with a NUL inside, a REG_DWORD of 3 bytes) are named in a balloon, through the
+// editor's own export of one key and through the merge of several alike; values the editor writes
+// in hexadecimal form come back as they are and are not named. A job of faithful values only
+// shows nothing.
+TEST_F(BackupRunReport, ValuesTheBackupCannotHoldFaithfullyAreNamedInABalloon)
+{
+    keys.SetRaw(L"Nul", REG_SZ, {'v', 0, 'o', 0, 'r', 0, 0, 0, 'n', 0, 'a', 0, 'c', 0, 'h', 0, 0, 0}, L"A");
+    keys.SetRaw(L"Drei", REG_DWORD, {1, 2, 3}, L"A");
+    keys.SetRaw(L"Leer", REG_DWORD, {}, L"A");
+    keys.SetRaw(L"Erweitert", REG_EXPAND_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0}, L"A");
+    keys.SetText(L"Gut", L"ok", REG_SZ, L"A");
+    keys.SetText(L"x", L"1", REG_SZ, L"B");
+    keys.SetDword(L"y", 2, L"B");
+    const std::u16string a = ToU16(Root() + L"A");
+    const std::vector<TUnfaithfulValue> lost = {{a, u"Drei", TUnfaithfulKind::DwordSize}, {a, u"Nul", TUnfaithfulKind::NulInside}};
+
+    struct Case {
+        std::wstring job;
+        std::vector<std::wstring> keys;
+        std::vector<TUnfaithfulValue> lost;
+    };
+    const Case cases[] = {
+        {L"Treu", {Root() + L"B"}, {}},
+        {L"Einer", {Root() + L"A"}, lost},
+        {L"Zwei", {Root() + L"B", Root() + L"A"}, lost},
+    };
+    for (const Case& c : cases) {
+        balloons.clear();
+        WriteJob(c.job, {folder / (c.job + L".reg"), c.keys});
+        EXPECT_EQ(main.Backup.Run(c.job, true), TBackupOutcome::Done) << c.job;
+        EXPECT_EQ(main.Backup.UnfaithfulValues(), c.lost) << c.job;
+        EXPECT_TRUE(Exists(folder / (c.job + L".reg"))) << c.job;
+        if (c.lost.empty()) {
+            EXPECT_TRUE(balloons.empty()) << c.job;
+            continue;
+        }
+        ASSERT_EQ(balloons.size(), 1u) << c.job;
+        EXPECT_EQ(balloons[0].first, L"Sicherung nicht getreu");
+        EXPECT_EQ(balloons[0].second, L"Auftrag „" + c.job + L"“: 2 Werte nicht getreu gesichert: A\\Drei, A\\Nul");
+    }
+    EXPECT_TRUE(boxes.empty());
 }

@@ -312,12 +312,16 @@ TEST_F(RoundTrip, TrickyKeysAndValuesComeBackFromTheMergedBackup)
     for (const auto& m : main.Backup.MissingKeys()) ADD_FAILURE() << Utf16ToUtf8(m.key) << ": " << Utf16ToUtf8(m.reason);
     EXPECT_TRUE(boxes.empty());
 
-    // The real program running the same job from the command line writes the same file; that
-    // one is imported.
+    // The run's own check of its file against the registry names the values it could not hold.
+    std::set<std::pair<std::u16string, std::u16string>> named;
+    for (const TUnfaithfulValue& value : main.Backup.UnfaithfulValues()) named.insert({value.key, value.name});
+
+    // The real program running the same job from the command line writes the same file and
+    // names the same values (status 10); that file is imported.
     const std::wstring programTarget = folder / L"programm.reg";
     SetProgramText(JobSub(L"Rundreise"), L"SaveTo", programTarget);
     EXPECT_EQ(ShellExecuteAndWait(L"open", ProgramUnderTest::ExePath(), L"/run Rundreise", L"", SW_HIDE, true, WaitPolicy{20, {}}),
-              0);
+              10);
     ASSERT_TRUE(ReadAll(programTarget) == ReadAll(target));
 
     for (const std::wstring& key : corpus.jobKeys) ::RegDeleteTreeW(HKEY_CURRENT_USER, keys.Join(key).c_str());
@@ -333,6 +337,8 @@ TEST_F(RoundTrip, TrickyKeysAndValuesComeBackFromTheMergedBackup)
         ASSERT_TRUE(back.has_value()) << "missing after the import";
         const bool same = back->type == c.type && back->data == c.data;
         ++(same ? identical : differing)[c.limit];
+        // Named by the run's check exactly when it came back changed.
+        EXPECT_EQ(named.count({ToU16(Full(c.key)), ToU16(c.name)}), same ? 0u : 1u);
         if (c.limit != TLimit::None)
             std::printf("  %-40s %s -> %s, Typ %lu, %zu Bytes\n", LimitText(c.limit), Describe(c).c_str(),
                         same ? "identisch" : "verändert", static_cast<unsigned long>(back->type), back->data.size());
@@ -395,6 +401,7 @@ TEST_F(RoundTrip, TrickyKeysAndValuesComeBackFromTheMergedBackup)
         std::printf("  %-40s identisch %3d, verändert %3d\n", LimitText(limit), identical[limit], differing[limit]);
     std::printf("Parser: %zu Werte in %zu Schlüsseln gelesen, %zu wie importiert\n", parsedValues, parsedKeys.size(),
                 parsedAsImported);
+    std::printf("Prüfung des Laufs: %zu Werte nicht getreu gesichert genannt\n", named.size());
 }
 
 // A key name with a line break cannot be carried by the .reg format: the editor writes its key

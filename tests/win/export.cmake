@@ -16,7 +16,12 @@ endif()
 # keys; built here, run by tools/bench-run.sh, never by CTest.
 if(TARGET hivekeep)
   add_executable(run_bench bench/RunBench.cpp)
-  target_link_libraries(run_bench PRIVATE tessarel_win)
+  target_link_libraries(run_bench PRIVATE tessarel_all)
   target_link_options(run_bench PRIVATE -municode)
   set_target_properties(run_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
+# Benchmark of the compare of a backup of 100,000 values against the bare registry reads of its
+# keys; built here, run by tools/bench-compare.sh, never by CTest.
+add_executable(compare_bench bench/CompareBench.cpp)
+target_link_libraries(compare_bench PRIVATE tessarel_all)
+target_link_options(compare_bench PRIVATE -municode)
