@@ -22,6 +22,8 @@ if(TARGET hivekeep)
 endif()
 # Benchmark of the compare of a backup of 100,000 values against the bare registry reads of its
 # keys; built here, run by tools/bench-compare.sh, never by CTest.
-add_executable(compare_bench bench/CompareBench.cpp)
-target_link_libraries(compare_bench PRIVATE tessarel_all)
-target_link_options(compare_bench PRIVATE -municode)
+if(WIN32)
+  add_executable(compare_bench bench/CompareBench.cpp)
+  target_link_libraries(compare_bench PRIVATE tessarel_all)
+  target_link_options(compare_bench PRIVATE -municode)
+endif()
