@@ -27,6 +27,7 @@ shot einstellungen.png config
 shot assistent.png wizard
 shot aktualisierung.png update
 shot lauf.png recover
+shot vergleich.png compare
 mv "$work/assistent-schedule.png" "$work/assistent-zeitplan.png"
 mv "$work/assistent-finish.png" "$work/assistent-abschluss.png"
 mv "$work/assistent-picker.png" "$work/schluesselauswahl.png"

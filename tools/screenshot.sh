@@ -19,6 +19,9 @@
 #   recover  the browser's example job with a missed fixed-time run: one scheduler tick (posted)
 #            shows the missed-run dialog (OUT-recover.png); catching up asks first
 #            (OUT-confirm.png); running shows the progress window (OUT-progress.png)
+#   compare  the browser's example key backed up by the registry editor for its job, then changed
+#            (a value changed, one added, one deleted, a subkey added and one deleted); the job
+#            chosen in the job list and "Sicherung vergleichen" of its pop-up menu
 #   demo     the main window as the program key stands (scripts/run.sh: the job "Demo")
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +36,7 @@ case $which in # the menu command that opens the window: TFormMain::kMenuHilfeIn
   wizard) command="310 208" ;; # TJobListPanel::kSpeedButtonJobsNew on the job panel TFormMain::kJobPanel
   update | update-states) command=104 ;; # TFormMain::kMenuAktualisierung
   recover) command="timer 2" ;; # TFormMain::kTimerBackup: the scheduler's tick
+  compare) command="320 208" ;; # TJobListPanel::kMenuJobsCompare on the job panel
   *) command="" ;;
 esac
 unset DISPLAY
@@ -46,7 +50,7 @@ else
 fi
 display=$(cat "$build/wine-state/display")
 [ "$which" = demo ] || "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Kestrava\Tessarel' /f >/dev/null 2>&1 || true
-if [ "$which" = browser ] || [ "$which" = recover ]; then
+if [ "$which" = browser ] || [ "$which" = recover ] || [ "$which" = compare ]; then
   reg() { "$env" shell "$build" /usr/lib/wine/wine64 reg "$@" >/dev/null 2>&1; }
   example='HKCU\Software\Beispiel Software\Texteditor'
   reg delete 'HKCU\Software\Beispiel Software' /f || true
@@ -81,6 +85,18 @@ print(struct.pack("<d", days).hex())')
   reg add "$job" /v NextBackup /t REG_BINARY /d "$yesterday" /f
   reg add "$job\Keys" /v 'HKEY_LOCAL_MACHINE\SOFTWARE\Classes' /t REG_DWORD /d 1 /f
 fi
+if [ "$which" = compare ]; then
+  # The job's backup where the job names it, made by the prefix's registry editor; then the
+  # changes since.
+  reg add "$job" /v AddDate /t REG_DWORD /d 0 /f
+  "$env" shell "$build" sh -c 'mkdir -p "$WINEPREFIX/drive_c/Sicherung"'
+  "$env" shell "$build" /usr/lib/wine/wine64 regedit /e 'C:\Sicherung\Texteditor.reg' 'HKEY_CURRENT_USER\Software\Beispiel Software\Texteditor' >/dev/null 2>&1
+  reg add "$example" /v Schriftgrad /t REG_DWORD /d 14 /f
+  reg add "$example" /v Zeilennummern /t REG_DWORD /d 1 /f
+  reg delete "$example" /v Fensterlage /f
+  reg add "$example\Rechtschreibung" /v Sprache /d 'Deutsch (Schweiz)' /f
+  reg delete "$example\Verlauf" /f
+fi
 server_pid=""
 # A local update server for the pictures, never the real one.
 start_server() {
@@ -105,10 +121,12 @@ fi
 pid=$!
 
 # Wine without a window manager: every window of the program is a top-level X window named
-# "Tessarel" (hidden ones sit at +0+0). Prints the geometry of the largest shown one, or with an
+# "Tessarel" (hidden ones sit at +0+0), but for the compare window, named by its caption. Prints
+# the geometry of the largest shown one, or with an
 # argument the largest one narrower than that many pixels.
+titles='"Tessarel"'
 window_geometry() {
-  DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep '"Tessarel"' \
+  DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -E "$titles" \
     | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | grep -v '+0+0$' \
     | awk -Fx -v below="${1:-0}" '{ split($2, p, "+"); if (below == 0 || $1 < below) print $1 * p[1], $0 }' \
     | sort -n | tail -n 1 | cut -d' ' -f2 || true
@@ -121,6 +139,10 @@ finish() {
   [ -z "${served:-}" ] || rm -rf "$served"
   case $which in
     browser | recover) "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Beispiel Software' /f >/dev/null 2>&1 || true ;;
+    compare)
+      "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Beispiel Software' /f >/dev/null 2>&1 || true
+      rm -rf "${TESSAREL_WINEPREFIX:-$build/wineprefix}/drive_c/Sicherung"
+      ;;
   esac
   # The example jobs and settings go too, so that no later start of the prefix meets them.
   [ "$which" = demo ] || "$env" shell "$build" /usr/lib/wine/wine64 reg delete 'HKCU\Software\Kestrava\Tessarel' /f >/dev/null 2>&1 || true
@@ -157,8 +179,12 @@ geometry=$(wait_window 90 0) # slow on a busy machine
 [ -n "$geometry" ] || no_window "main window"
 if [ -n "$command" ]; then
   main_width=${geometry%%x*}
+  # The job of the example, chosen in the job list (Home on TJobListPanel::kListJobs).
+  [ "$which" = compare ] && post TFormMain key 36 208 203
   # shellcheck disable=SC2086 # the wizard's command names the job panel as well
   post TFormMain $command
+  # The compare window is as wide as the main window: it is found by its caption instead.
+  [ "$which" = compare ] && titles='"Sicherung vergleichen"' && main_width=0
   geometry=$(wait_window 30 "$main_width")
   [ -n "$geometry" ] || no_window "$which window"
 fi

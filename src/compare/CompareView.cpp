@@ -127,9 +127,11 @@ TCompareView::TCompareView(TCompareOutcome outcome) : outcome_(std::move(outcome
         built[*at].key = k;
     }
 
-    // A key shown only for the one key below it joins that key's node.
+    // A key shown only for the one key below it joins that key's node, when that key is shown only
+    // for what lies below it too: a differing key keeps a node of its own, its marker beside its
+    // name.
     for (TBuildNode& node : built) {
-        while (!node.change && node.children.size() == 1) {
+        while (!node.change && node.children.size() == 1 && !built[node.children.front()].change) {
             TBuildNode& only = built[node.children.front()];
             node.name += u'\\' + only.name;
             node.path = only.path;

@@ -5,8 +5,8 @@
 //
 // The tree holds the differing keys by their paths. A key that is no difference itself appears
 // only where it holds differing keys below it, and a chain of such keys with one child each is
-// shown as one node ("HKEY_CURRENT_USER\Software\Programm"), so that the tree starts where the
-// differences are.
+// shown as one node ("HKEY_CURRENT_USER\Software\Hersteller"), so that the tree starts where the
+// differences are; each differing key has a node of its own, its marker beside its name.
 #include "export/RegCompare.h"
 
 #include <cstddef>

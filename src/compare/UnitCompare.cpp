@@ -116,7 +116,7 @@ void TFormCompare::Layout()
     const int top = Scale(kTop);
     const int paneHeight = std::max(0, summaryTop - gap - top);
     const int panes = std::max(0, width - 2 * margin - gap);
-    const int treeWidth = panes / 3;
+    const int treeWidth = panes * 2 / 5;
     TreeViewKeys.SetBounds({margin, top, treeWidth, paneHeight});
     ListViewValues.SetBounds({margin + treeWidth + gap, top, panes - treeWidth, paneHeight});
     SizeColumns();
@@ -152,8 +152,12 @@ void TFormCompare::SizeColumns()
     };
     const int name = needed(0, Scale(kNameColumn));
     const int type = needed(1, Scale(kTypeColumn));
-    const int rest = std::max(Scale(2 * kTypeColumn), static_cast<int>(client.right) - name - type);
-    const int columns[] = {name, type, needed(2, rest / 2), needed(3, rest - rest / 2)};
+    // A few pixels spare: a list whose columns fill it exactly shows a horizontal scroll bar.
+    const int rest = static_cast<int>(client.right) - name - type - Scale(4);
+    const int backup = needed(2, Scale(kTypeColumn));
+    const int now = needed(3, Scale(kTypeColumn));
+    const int spare = std::max(0, rest - backup - now); // shared out, else the list scrolls
+    const int columns[] = {name, type, backup + spare / 2, now + spare - spare / 2};
     for (int c = 0; c < 4; ++c) ::SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(columns[c], 0));
 }
 
@@ -258,14 +262,18 @@ void TFormCompare::CompareDone(TCompareResult result)
 
 void TFormCompare::FillTree()
 {
+    items_.assign(view_.Nodes().size(), nullptr);
     {
         TUpdateGuard update(TreeViewKeys);
         TreeViewKeys.Clear();
         for (std::size_t root : view_.Roots()) AddNodes(nullptr, root);
     }
-    if (HTREEITEM first = TreeViewKeys.FirstChild(nullptr)) {
-        TreeViewKeys.Select(first);
-        TreeViewKeys.EnsureVisible(first);
+    // The first differing key, so that its values show at once.
+    for (std::size_t node = 0; node < view_.Nodes().size(); ++node) {
+        if (!view_.Nodes()[node].key || !items_[node]) continue;
+        TreeViewKeys.Select(items_[node]);
+        TreeViewKeys.EnsureVisible(items_[node]);
+        break;
     }
 }
 
@@ -273,6 +281,7 @@ void TFormCompare::AddNodes(HTREEITEM parent, std::size_t node)
 {
     const TCompareNode& from = view_.Nodes()[node];
     HTREEITEM item = TreeViewKeys.AddItem(parent, ToWide(from.text), -1, -1, static_cast<LPARAM>(node));
+    items_[node] = item;
     for (std::size_t child : from.children) AddNodes(item, child);
     if (!from.children.empty()) TreeViewKeys.Expand(item);
 }

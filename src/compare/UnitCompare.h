@@ -33,7 +33,7 @@ public:
     };
     enum : UINT_PTR { kTimerProgress = 1 };
     // 96-DPI units.
-    static constexpr int kClientWidth = 760;
+    static constexpr int kClientWidth = 800;
     static constexpr int kClientHeight = 500;
     static constexpr int kMinClientWidth = 600;
     static constexpr int kMinClientHeight = 360;
@@ -99,6 +99,7 @@ private:
     bool wow64_ = false;
     std::wstring file_;
     TCompareView view_;
+    std::vector<HTREEITEM> items_; // the tree's item of each node of the view
     std::unique_ptr<TUiQueue> queue_; // before the work: its result goes through it
     std::unique_ptr<TCompareWork> work_;
     std::unique_ptr<TTimer> timerProgress_;

@@ -177,11 +177,13 @@ TEST_F(CompareWindow, TheJobListsMenuShowsEachChangeOfTheKeySinceItsBackup)
     EXPECT_TRUE(compare.Visible());
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(compare.EditFile.Text(), backup);
+    const std::wstring name = root.substr(root.rfind(L'\\') + 1);
     EXPECT_EQ(TreeLines(compare.TreeViewKeys),
-              (std::vector<std::wstring>{root + L" [geändert]", L"  Alt [entfernt]", L"  Neu [neu]"}));
+              (std::vector<std::wstring>{L"HKEY_CURRENT_USER\\Software\\TessarelTest", L"  " + name + L" [geändert]",
+                                         L"    Alt [entfernt]", L"    Neu [neu]"}));
     EXPECT_EQ(Summary(), L"3 Schlüssel und 5 Werte geändert");
 
-    // The changed key is selected first; then the user clicks each subkey.
+    // The first differing key is selected at once; then the user clicks each key.
     const std::vector<Row> changed = {{L"Neu [neu]", L"String", L"—", L"da"},
                                       {L"Weg [entfernt]", L"String", L"alt", L"—"},
                                       {L"Zahl [geändert]", L"Integer", L"1", L"7"}};
@@ -193,7 +195,7 @@ TEST_F(CompareWindow, TheJobListsMenuShowsEachChangeOfTheKeySinceItsBackup)
     };
     for (const Case& c : {Case{L"Alt [entfernt]", {{L"a [entfernt]", L"Integer", L"1", L"—"}}},
                           Case{L"Neu [neu]", {{L"n [neu]", L"Integer", L"—", L"5"}}},
-                          Case{root + L" [geändert]", changed}}) {
+                          Case{name + L" [geändert]", changed}}) {
         SCOPED_TRACE(Narrow(c.item));
         HWND tree = compare.TreeViewKeys.Handle();
         HTREEITEM item = FindItem(compare.TreeViewKeys, compare.TreeViewKeys.FirstChild(nullptr), c.item);

@@ -424,9 +424,9 @@ TEST(Dpi, SizesAreThe96DpiSizesScaled)
     EXPECT_EQ(limits.ptMinTrackSize.x, scaled(800));
     EXPECT_EQ(limits.ptMinTrackSize.y, scaled(600));
 
-    // The compare window: 760 x 500 to start with, no smaller than 600 x 360 (client area).
+    // The compare window: 800 x 500 to start with, no smaller than 600 x 360 (client area).
     const RECT compare = ClientOf(w.compare.Handle());
-    EXPECT_EQ(compare.right, scaled(760));
+    EXPECT_EQ(compare.right, scaled(800));
     EXPECT_EQ(compare.bottom, scaled(500));
     RECT frame{};
     ::GetWindowRect(w.compare.Handle(), &frame);
