@@ -7,13 +7,7 @@
 # `ctest -R CrashSafety` runs the same test with 4 kills and a fresh seed.
 # End the tree's wineserver and display afterwards with: tools/wine-env.sh stop BUILD
 set -euo pipefail
-here=$(dirname "$(realpath "$0")")
-build=$(realpath -m "${1:-build/win64}")
 export TESSAREL_CRASH_RESTORE_KILLS=${2:-40}
-export TESSAREL_CRASH_SEED=${3:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
-cmake --build "$build" --target crash_tests hivekeep >/dev/null
-echo "restore crash campaign: $TESSAREL_CRASH_RESTORE_KILLS kills, seed $TESSAREL_CRASH_SEED"
-echo "repeat with: tools/crash-campaign-restore.sh $build $TESSAREL_CRASH_RESTORE_KILLS $TESSAREL_CRASH_SEED"
-"$here/wine-env.sh" ensure "$build"
-"$here/wine-env.sh" exec "$build" "$build/tests/crash_tests.exe" \
+echo "restore kills: $TESSAREL_CRASH_RESTORE_KILLS"
+exec "$(dirname "$(realpath "$0")")/crash-campaign.sh" "${1:-build/win64}" 0 "${3:-}" \
   --gtest_filter=CrashSafety.RestoresKilledLeaveTheBackupOrTheStateBeforeAndACompleteUndoFile
