@@ -179,3 +179,11 @@ std::u16string KeysText(const std::vector<std::u16string>& keys)
     if (keys.size() > 1) text += u", …";
     return text + u")";
 }
+
+std::u16string RestoreQuestion(std::u16string_view file, const std::vector<std::u16string>& keys)
+{
+    const std::u16string what = keys.empty() ? std::u16string(u"alle Schlüssel") : KeysText(keys);
+    return u"Sollen " + what + u" genau so wiederhergestellt werden, wie „" + std::u16string(file) +
+           u"“ sie enthält? Was seitdem hinzugekommen ist, wird dabei entfernt. Der jetzige Stand wird vorher in "
+           u"einer Rückgängig-Datei gesichert.";
+}

@@ -50,5 +50,8 @@ std::u16string UndoFileName(const TLocalTime& time, std::u16string_view firstKey
 // The time in the name of an undo file; nothing for a name of another pattern.
 std::optional<TLocalTime> UndoFileTime(std::u16string_view name);
 
+// The question before a restore (caption "Tessarel", Yes/No): what goes and what is kept.
+std::u16string RestoreQuestion(std::u16string_view file, const std::vector<std::u16string>& keys);
+
 // "HKEY_CURRENT_USER\\a" or "3 Schlüssel (HKEY_CURRENT_USER\\a, …)" for messages.
 std::u16string KeysText(const std::vector<std::u16string>& keys);

@@ -134,3 +134,12 @@ TEST(RestoreRules, UndoFilesAreNamedByTheirTimeAndFirstKey)
     EXPECT_TRUE(UndoFileTime(u"2026-12-08 24-05-07 x.REG") == std::nullopt);
     EXPECT_TRUE(UndoFileTime(u"2026-12-08 23-05-07 x.REG"));
 }
+
+TEST(RestoreRules, TheQuestionBeforeARestoreNamesTheKeysAndTheFile)
+{
+    EXPECT_EQ(RestoreQuestion(u"C:\\S.reg", {}),
+              u"Sollen alle Schlüssel genau so wiederhergestellt werden, wie „C:\\S.reg“ sie enthält? Was seitdem "
+              u"hinzugekommen ist, wird dabei entfernt. Der jetzige Stand wird vorher in einer Rückgängig-Datei gesichert.");
+    EXPECT_EQ(RestoreQuestion(u"x.reg", {u"HKEY_CURRENT_USER\\A"}).substr(0, 35), u"Sollen HKEY_CURRENT_USER\\A genau so");
+    EXPECT_EQ(KeysText({u"HKEY_CURRENT_USER\\A", u"HKEY_CURRENT_USER\\B"}), u"2 Schlüssel (HKEY_CURRENT_USER\\A, …)");
+}
