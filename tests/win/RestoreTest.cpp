@@ -186,6 +186,26 @@ TEST_F(Restore, AChosenSubkeyAloneAndAKeyThatWasNotThere)
     EXPECT_FALSE(keys.HasSub(L"Job"));
 }
 
+// A 32-bit program on 64-bit Windows exports and imports through the 64-bit launcher from its
+// folder, and compares in the 64-bit view.
+TEST_F(Restore, On64BitWindowsTheLauncherExportsAndImports)
+{
+    Change();
+    std::vector<std::wstring> programs;
+    TKeyExportSeams seams;
+    seams.isWow64 = [] { return true; };
+    seams.startEditor = [&](const std::wstring& program, const std::wstring& parameter, WORD show, const WaitPolicy& wait) {
+        programs.push_back(program);
+        EXPECT_EQ(show, SW_HIDE);
+        return RealEditor(L"regedit.exe", parameter, show, wait); // what the launcher hands on
+    };
+    const std::wstring folderOfPrograms = folder.Path() + L"\\";
+    const TRestoreResult result = TRestore(seams, folderOfPrograms, undo.Path() + L"\\").Run(backup, {});
+    ASSERT_EQ(result.end, TRestoreEnd::Restored) << Utf16ToUtf8(ToU16(result.message));
+    EXPECT_EQ(programs, std::vector<std::wstring>(2, folderOfPrograms + L"hivekeep64.exe"));
+    EXPECT_EQ(CaptureKeyTree(keys.Join(L"Job")), restored);
+}
+
 // An import that fails in any way: the undo file is imported at once, the state before is back,
 // and the message says both. When the undo's import fails too, the message names the undo file.
 TEST_F(Restore, AFailedImportAppliesTheUndoAndSaysSo)
