@@ -10,6 +10,7 @@
 #include "export/LiveRegistry.h"
 #include "export/RegBackup.h"
 #include "export/RegCheck.h"
+#include "export/RegWrite.h"
 #include "export/Restore.h"
 #include "export/RestoreRules.h"
 #include "shell/RestoreOnce.h"
@@ -184,6 +185,44 @@ TEST_F(Restore, AChosenSubkeyAloneAndAKeyThatWasNotThere)
     EXPECT_EQ(undoFile, Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[-" + JobPath() + L"]\r\n\r\n"));
     ASSERT_EQ(Engine().Run(result.undoFile, {}).end, TRestoreEnd::Restored);
     EXPECT_FALSE(keys.HasSub(L"Job"));
+}
+
+// The .reg writer writes a key's values as the editor exports them, byte for byte: quoted texts
+// with their escapes, dwords, hex data of every type wrapped at the editor's line ends.
+TEST(RegWriteEditorForm, AnExportWrittenAgainIsTheSameFile)
+{
+    TestKey key{L"Schreiber"};
+    key.SetText(L"", L"Standard");
+    key.SetText(L"Text", L"Grüße \"zitiert\" C:\\Pfad\\ 中文 😀");
+    key.SetText(L"leer", L"");
+    key.SetText(L"Anführung \" und \\", L"x");
+    key.SetDword(L"Zahl", 0x8000002A);
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(25), std::size_t(26), std::size_t(3000)}) {
+        std::vector<BYTE> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<BYTE>(i * 7);
+        key.SetRaw(L"Bytes " + std::to_wstring(size), REG_BINARY, bytes);
+        key.SetRaw(L"Typ " + std::to_wstring(size), 0x12345678, bytes);
+    }
+    key.SetText(L"Pfad", L"%SystemRoot%\\system32 und noch etwas mehr, damit die Zeile umbricht", REG_EXPAND_SZ);
+    key.SetRaw(L"Liste", REG_MULTI_SZ, TextBytes(std::wstring(L"eins\0zwei\0", 10)));
+    key.SetRaw(L"Groß", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
+    key.SetRaw(L"Nichts", REG_NONE, {});
+    key.SetText(L"", L"unten", REG_SZ, L"Unter");
+    TestFolder folder;
+    const Bytes exported = EditorExport(folder / L"export.reg", L"HKEY_CURRENT_USER\\" + key.Path());
+    ASSERT_FALSE(exported.empty());
+
+    TMemorySource source(exported);
+    const TRegFileContents contents = ReadRegFile(source);
+    ASSERT_FALSE(contents.error) << Utf16ToUtf8(contents.error.Message());
+    TMemorySink sink;
+    TRegFileWriter writer(sink);
+    for (const TRegKeyValues& k : contents.keys) {
+        writer.Key(k.path);
+        for (const TRegValue& value : k.values) writer.Value(value);
+    }
+    writer.Finish();
+    EXPECT_EQ(sink.bytes, exported);
 }
 
 // A 32-bit program on 64-bit Windows exports and imports through the 64-bit launcher from its
