@@ -23,6 +23,7 @@ constexpr int kMargin = 10;
 constexpr int kGap = 8;
 constexpr int kTop = 40;          // below the file's line
 constexpr int kButtonWidth = 100;
+constexpr int kRestoreWidth = 120; // "Wiederherstellen"
 constexpr int kButtonHeight = 26;
 constexpr int kSummaryHeight = 30; // two lines of text
 constexpr int kProgressWidth = 200;
@@ -136,8 +137,9 @@ void TFormCompare::Layout()
     // Left: compare again, cancel, restore, undo; right: close.
     ButtonRefresh.SetBounds({margin, buttonTop, buttonWidth, buttonHeight});
     ButtonCancel.SetBounds({margin + buttonWidth + gap, buttonTop, buttonWidth, buttonHeight});
-    ButtonRestore.SetBounds({margin + 2 * (buttonWidth + gap), buttonTop, buttonWidth, buttonHeight});
-    ButtonUndo.SetBounds({margin + 3 * (buttonWidth + gap), buttonTop, buttonWidth, buttonHeight});
+    const int restoreLeft = margin + 2 * (buttonWidth + gap);
+    ButtonRestore.SetBounds({restoreLeft, buttonTop, Scale(kRestoreWidth), buttonHeight});
+    ButtonUndo.SetBounds({restoreLeft + Scale(kRestoreWidth) + gap, buttonTop, buttonWidth, buttonHeight});
     ButtonClose.SetBounds({width - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight});
     ::InvalidateRect(Handle(), nullptr, TRUE);
 }
