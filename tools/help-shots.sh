@@ -30,6 +30,7 @@ shot lauf.png recover
 shot vergleich.png compare
 mv "$work/assistent-schedule.png" "$work/assistent-zeitplan.png"
 mv "$work/assistent-finish.png" "$work/assistent-abschluss.png"
+mv "$work/assistent-finish-keep.png" "$work/assistent-behalten.png"
 mv "$work/assistent-picker.png" "$work/schluesselauswahl.png"
 mv "$work/lauf-recover.png" "$work/verpasst.png"
 mv "$work/lauf-confirm.png" "$work/bestaetigung.png"

@@ -9,7 +9,8 @@
 #   browser  first writes an example program's key and a job for it, so that the browser opens on
 #            that key with its values and the job list shows the job
 #   wizard   the job wizard through "Auftrag erstellen": its pages as OUT-easy.png, OUT-keys.png,
-#            OUT-schedule.png (and its month days as OUT-schedule-month.png), OUT-finish.png, and the key picker opened from the key list as
+#            OUT-schedule.png (and its month days as OUT-schedule-month.png), OUT-finish.png (and with "Datum & Uhrzeit anfügen" and "Nur die neuesten [N] Sicherungen behalten"
+#            ticked as OUT-finish-keep.png), and the key picker opened from the key list as
 #            OUT-picker.png
 #   update   the update window against a throw-away local update server that offers a newer
 #            version (the setting UpdateServer points there)
@@ -209,6 +210,10 @@ case $which in
     post TFormWizard 115 # TFormWizard::kRadioButtonExecutionWeek
     post TFormWizard 101
     shot finish
+    # "Datum & Uhrzeit anfügen" ticked offers "Nur die neuesten [N] Sicherungen behalten"; ticked too.
+    post TFormWizard click 126 # TFormWizard::kCheckBoxFinishDateTime
+    post TFormWizard click 128 # TFormWizard::kCheckBoxFinishKeep
+    shot finish-keep
     exit 0
     ;;
   recover)

@@ -2,7 +2,11 @@
 
 #include "common/Text.h"
 #include "export/BackupTarget.h"
+#include "export/FileStreams.h"
 #include "export/LiveRegistry.h"
+#include "export/RegBackup.h"
+#include "export/Restore.h"
+#include "export/RestoreRules.h"
 #include "store/JobStore.h"
 #include "win/Application.h"
 #include "win/Dpi.h"
@@ -19,6 +23,7 @@ constexpr int kMargin = 10;
 constexpr int kGap = 8;
 constexpr int kTop = 40;          // below the file's line
 constexpr int kButtonWidth = 100;
+constexpr int kRestoreWidth = 120; // "Wiederherstellen"
 constexpr int kButtonHeight = 26;
 constexpr int kSummaryHeight = 30; // two lines of text
 constexpr int kProgressWidth = 200;
@@ -80,6 +85,8 @@ void TFormCompare::Create(HWND owner, bool wow64)
     ButtonRefresh.Create(self, kButtonRefresh, {}, L"Aktualisieren");
     ButtonCancel.Create(self, kButtonCancel, {}, L"Abbrechen");
     ButtonClose.Create(self, kButtonClose, {}, L"Schließen");
+    ButtonRestore.Create(self, kButtonRestore, {}, L"Wiederherstellen");
+    ButtonUndo.Create(self, kButtonUndo, {}, L"Rückgängig...");
     ButtonCancel.SetEnabled(false);
     Layout();
 
@@ -91,6 +98,8 @@ void TFormCompare::Create(HWND owner, bool wow64)
     OnCommand(kButtonRefresh, [this] { ButtonRefreshClick(); });
     OnCommand(kButtonCancel, [this] { ButtonCancelClick(); });
     OnCommand(kButtonClose, [this] { FormClose(); });
+    OnCommand(kButtonRestore, [this] { ButtonRestoreClick(); });
+    OnCommand(kButtonUndo, [this] { ButtonUndoClick(); });
     OnCommand(IDCANCEL, [this] { FormClose(); }); // Esc
 }
 
@@ -125,9 +134,12 @@ void TFormCompare::Layout()
     LabelSummary.SetBounds({margin, summaryTop, std::max(0, width - 2 * margin - progressWidth - gap), Scale(kSummaryHeight)});
     ProgressBarCompare.SetBounds({width - margin - progressWidth, summaryTop, progressWidth, Scale(16)});
 
-    // Left: compare again, cancel; right: close. Between them, room for more commands.
+    // Left: compare again, cancel, restore, undo; right: close.
     ButtonRefresh.SetBounds({margin, buttonTop, buttonWidth, buttonHeight});
     ButtonCancel.SetBounds({margin + buttonWidth + gap, buttonTop, buttonWidth, buttonHeight});
+    const int restoreLeft = margin + 2 * (buttonWidth + gap);
+    ButtonRestore.SetBounds({restoreLeft, buttonTop, Scale(kRestoreWidth), buttonHeight});
+    ButtonUndo.SetBounds({restoreLeft + Scale(kRestoreWidth) + gap, buttonTop, buttonWidth, buttonHeight});
     ButtonClose.SetBounds({width - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight});
     ::InvalidateRect(Handle(), nullptr, TRUE);
 }
@@ -218,6 +230,8 @@ void TFormCompare::SetRunning(bool running)
     if (!running) ProgressBarCompare.SetMarquee(false);
     ButtonCancel.SetEnabled(running);
     ButtonRefresh.SetEnabled(!running);
+    ButtonRestore.SetEnabled(!running);
+    ButtonUndo.SetEnabled(!running);
     timerProgress_->SetEnabled(running);
     // The focus must not stay on a button that has just been disabled.
     if (running && ButtonRefresh.Focused()) ButtonCancel.Focus();
@@ -322,6 +336,58 @@ void TFormCompare::ButtonRefreshClick()
 void TFormCompare::ButtonCancelClick()
 {
     if (Comparing()) work_->Cancel();
+}
+
+void TFormCompare::ButtonRestoreClick()
+{
+    if (file_.empty() || Comparing()) return;
+    // The selected key when the backup holds it (a key added since is not in it): else all.
+    std::vector<std::u16string> keys;
+    if (HTREEITEM item = TreeViewKeys.Selected()) {
+        const std::u16string& path = view_.Nodes()[static_cast<std::size_t>(TreeViewKeys.ItemData(item))].path;
+        try {
+            TFileSource source(file_);
+            if (!PlanKeyRestore(ReadRegFile(source), {path}).problem) keys.push_back(path);
+        } catch (const Exception&) {
+            // The restore reads the file again and says why it cannot.
+        }
+    }
+    Restore(file_, keys);
+}
+
+void TFormCompare::ButtonUndoClick()
+{
+    if (Comparing()) return;
+    TFileDialogRequest request;
+    request.title = L"Rückgängig-Datei wiederherstellen";
+    request.filters = {{L"Rückgängig-Dateien (*.reg)", L"*.reg"}};
+    request.defaultExtension = L"reg";
+    request.folder = Seams.undoFolder.empty() ? UndoFolder() : Seams.undoFolder;
+    if (const std::optional<std::wstring> file = OpenDialogUndo.Open(Handle(), request)) Restore(*file, {});
+}
+
+void TFormCompare::Restore(const std::wstring& file, const std::vector<std::u16string>& keys)
+{
+    if (ShowMessageBox(Handle(), ToWide(RestoreQuestion(ToU16(file), keys)), L"Tessarel",
+                       MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
+        return;
+    const TRestore restore(Seams.restore, ProgramFolder(), Seams.undoFolder.empty() ? UndoFolder() : Seams.undoFolder);
+    TRestoreResult result;
+    {
+        // The window takes no input while the editor works; its messages go on.
+        ::EnableWindow(Handle(), FALSE);
+        struct TEnable {
+            HWND window;
+            ~TEnable() { ::EnableWindow(window, TRUE); }
+        } enable{Handle()};
+        LabelSummary.SetText(L"Die Schlüssel werden wiederhergestellt...");
+        result = restore.Run(file, keys, [this](const std::wstring& step) { LabelSummary.SetText(step); });
+    }
+    const UINT icon = result.end == TRestoreEnd::Restored     ? MB_ICONINFORMATION
+                      : result.end == TRestoreEnd::NotChanged ? MB_ICONWARNING
+                                                              : MB_ICONERROR;
+    ShowMessageBox(Handle(), result.message, L"Tessarel", MB_OK | icon | MB_SYSTEMMODAL);
+    StartCompare();
 }
 
 void TFormCompare::FormClose()

@@ -7,8 +7,15 @@
 // The file is read and compared on a thread of its own (TCompareWork) while the window shows the
 // progress; "Abbrechen" ends it at its next chance, closing the window ends it and waits for it.
 // Made once, when first needed, and kept; resizable, laid out in 96-DPI units.
+//
+// "Wiederherstellen" restores the key selected in the tree when the backup holds it, else every
+// key of the backup, exactly (TRestore), after a question; "Rückgängig..." offers the undo files
+// in their folder and restores the one chosen the same way. Both show the outcome's message and
+// compare again.
 #include "compare/CompareView.h"
 #include "compare/CompareWork.h"
+#include "export/KeyExport.h"
+#include "win/FileDialog.h"
 #include "win/Controls.h"
 #include "win/ListControls.h"
 #include "win/UiQueue.h"
@@ -30,6 +37,8 @@ public:
         kButtonRefresh,
         kButtonCancel,
         kButtonClose,
+        kButtonRestore,
+        kButtonUndo,
     };
     enum : UINT_PTR { kTimerProgress = 1 };
     // 96-DPI units.
@@ -53,6 +62,8 @@ public:
     // Event handlers.
     void ButtonRefreshClick();
     void ButtonCancelClick();
+    void ButtonRestoreClick();
+    void ButtonUndoClick();
     void FormClose();
     void TreeViewKeysChange();
 
@@ -74,10 +85,16 @@ public:
     TButton ButtonRefresh;
     TButton ButtonCancel;
     TButton ButtonClose;
+    TButton ButtonRestore;
+    TButton ButtonUndo;
+    TFileDialog OpenDialogUndo;
 
-    // Tests: the reader of the registry now (empty: the registry in the view given at Create).
+    // Tests: the reader of the registry now (empty: the registry in the view given at Create), the
+    // editor of a restore and the folder of its undo files (empty: the program's).
     struct {
         TLiveRegistryFactory liveRegistry;
+        TKeyExportSeams restore;
+        std::wstring undoFolder;
     } Seams;
 
 protected:
@@ -95,6 +112,8 @@ private:
     void FillTree();
     void AddNodes(HTREEITEM parent, std::size_t node);
     void ListValuesDraw(TCellLook& look) const;
+    // Restores `keys` of `file` (none: all) after the question, shows the outcome, compares again.
+    void Restore(const std::wstring& file, const std::vector<std::u16string>& keys);
 
     bool wow64_ = false;
     std::wstring file_;

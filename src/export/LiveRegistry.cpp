@@ -18,8 +18,8 @@ const TRoot kRoots[] = {{u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
                         {u"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}};
 
 // The key at `path` ("HKEY_...\\sub\\key") opened for reading; empty when it is not there or not
-// readable.
-UniqueHkey OpenPath(std::u16string_view path, bool wow64)
+// readable (`status` says which).
+UniqueHkey OpenPath(std::u16string_view path, bool wow64, LSTATUS* status = nullptr)
 {
     const std::size_t slash = path.find(u'\\');
     const std::u16string_view root = path.substr(0, slash);
@@ -27,9 +27,12 @@ UniqueHkey OpenPath(std::u16string_view path, bool wow64)
         if (!SameRegName(root, candidate.name)) continue;
         const std::wstring below = slash == std::u16string_view::npos ? std::wstring() : ToWide(path.substr(slash + 1));
         UniqueHkey key;
-        if (::RegOpenKeyExW(candidate.key, below.c_str(), 0, RegAccess::Browsing(wow64), key.put()) != ERROR_SUCCESS) return {};
+        const LSTATUS opened = ::RegOpenKeyExW(candidate.key, below.c_str(), 0, RegAccess::Browsing(wow64), key.put());
+        if (status) *status = opened;
+        if (opened != ERROR_SUCCESS) return {};
         return key;
     }
+    if (status) *status = ERROR_INVALID_PARAMETER;
     return {};
 }
 } // namespace
@@ -77,4 +80,11 @@ std::vector<std::u16string> TWinLiveRegistry::SubkeyNames(std::u16string_view pa
         names.push_back(ToU16(std::wstring_view(name, length)));
     }
     return names;
+}
+
+TKeyPresence KeyPresence(std::u16string_view path, bool wow64)
+{
+    LSTATUS status = ERROR_SUCCESS;
+    if (OpenPath(path, wow64, &status)) return TKeyPresence::Present;
+    return status == ERROR_FILE_NOT_FOUND ? TKeyPresence::Absent : TKeyPresence::Unreadable;
 }

@@ -13,3 +13,8 @@ public:
 private:
     bool wow64_;
 };
+
+// Whether the key at `path` is there now, in the same view; Unreadable when it is there but cannot
+// be opened for reading (or the path names no root).
+enum class TKeyPresence { Absent, Present, Unreadable };
+TKeyPresence KeyPresence(std::u16string_view path, bool wow64);

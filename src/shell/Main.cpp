@@ -4,7 +4,10 @@
 // job once instead, without the main window and the catalogue (TRunOnce), and ends with a status
 // telling how the run went. "/compare <file or job>" compares a backup with the registry now
 // (TCompareOnce): it only reads, so it takes no lock and works beside a running copy.
+// "/restore <file> [key ...]" restores keys from a .reg file without a window (TRestoreOnce); it
+// takes no single-instance lock either, as it changes no job.
 #include "shell/CompareOnce.h"
+#include "shell/RestoreOnce.h"
 #include "shell/RunOnce.h"
 #include "shell/SingleInstance.h"
 #include "shell/UnitMain.h"
@@ -23,6 +26,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         if (!compare.argument) return kCompareUsage;
         SendMessageBoxesToStandardError();
         return TCompareOnce().Run(*compare.argument);
+    }
+    if (const TRestoreOnceRequest restore = ParseRestoreOnce(::GetCommandLineW()); restore.wanted) {
+        if (!restore.file) return kRestoreOnceUsage;
+        SendMessageBoxesToStandardError();
+        // No COM, as for a run: the editor is started as a program.
+        TApplication application;
+        return TRestoreOnce().Run(restore);
     }
 
     // One copy per logon: the lock is held until the process ends.

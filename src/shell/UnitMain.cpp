@@ -261,7 +261,7 @@ void TFormMain::FormCreate()
     // absent on older Windows, and any failure does not matter.
     AllowMessageThroughFilter(WM_TESSAREL_WAKEUP);
 
-    AppDataDir = RoamingAppDataFolder() + L"\\Kestrava Software\\Tessarel\\";
+    AppDataDir = ProgramDataFolder();
     ForceDirectories(AppDataDir + L"Restore\\");
 
     StatusBar.SetPanelText(0, ToWide(StatusVersionText(FileVersionOf(ProgramFile()))));

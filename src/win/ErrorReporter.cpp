@@ -31,15 +31,21 @@ void ReportException(const std::exception_ptr& error) noexcept
     }
 }
 
-void WriteStandardError(const std::wstring& text) noexcept
+namespace {
+void WriteLine(DWORD which, const std::wstring& text) noexcept
 {
     try {
-        const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-        if (!err || err == INVALID_HANDLE_VALUE) return;
+        const HANDLE out = ::GetStdHandle(which);
+        if (!out || out == INVALID_HANDLE_VALUE) return;
         const std::string line = Utf16ToUtf8(ToU16(text + L"\n"));
         DWORD written = 0;
-        ::WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        ::WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     } catch (...) {
         // Out of memory: the line is lost, the program goes on.
     }
 }
+} // namespace
+
+void WriteStandardError(const std::wstring& text) noexcept { WriteLine(STD_ERROR_HANDLE, text); }
+
+void WriteStandardOutput(const std::wstring& text) noexcept { WriteLine(STD_OUTPUT_HANDLE, text); }

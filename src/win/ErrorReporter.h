@@ -23,3 +23,5 @@ void ReportException(const std::exception_ptr& error) noexcept;
 // Writes the text and a line break to standard error in UTF-8, when the process has one (a run
 // from the command line). Never throws.
 void WriteStandardError(const std::wstring& text) noexcept;
+// The same on standard output: what a command line gives its caller to use (a file's path).
+void WriteStandardOutput(const std::wstring& text) noexcept;

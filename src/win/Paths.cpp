@@ -36,6 +36,8 @@ std::wstring RoamingAppDataFolder()
     return ok ? std::wstring(path) : std::wstring();
 }
 
+std::wstring ProgramDataFolder() { return RoamingAppDataFolder() + L"\\Kestrava Software\\Tessarel\\"; }
+
 bool ForceDirectories(const std::wstring& path)
 {
     std::wstring p = path;

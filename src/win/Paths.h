@@ -9,6 +9,9 @@ std::wstring ProgramFile();
 std::wstring ProgramFolder();
 // The user's roaming application-data folder (no trailing backslash); empty when unknown.
 std::wstring RoamingAppDataFolder();
+// The program's folder in the user's roaming application-data folder, "Kestrava Software\Tessarel\"
+// below it, with a trailing backslash (AppDataDir).
+std::wstring ProgramDataFolder();
 // Creates the folder and all missing parents; true when it exists afterwards.
 bool ForceDirectories(const std::wstring& path);
 // Opens "hilfe.pdf" from the program folder with the shell. A failure is not reported: a

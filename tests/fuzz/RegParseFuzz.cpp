@@ -6,11 +6,12 @@
 // - Without data kept, the verdict and the events' kinds, lines and types are the same, except
 //   that a bound fault of the reading with data cannot happen there.
 // - What is kept stays within the bounds; a quoted string's data end with a NUL.
-// - A file that parses, written out again as the editor writes an export, parses to the same
-//   keys, names, types and bytes, and passes the completeness check when it has a key.
+// - A file that parses, written out again by the .reg writer in the editor's export form, parses
+//   to the same keys, names, types and bytes, and passes the completeness check when it has a key.
 #include "common/Text.h"
 #include "export/RegCheck.h"
 #include "export/RegParse.h"
+#include "export/RegWrite.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -97,83 +98,20 @@ bool IsBoundFault(TRegFault fault)
 
 // ---- Writing events as the editor writes an export
 
-void Put(Bytes& out, std::u16string_view text)
-{
-    for (char16_t c : text) {
-        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-}
-
-std::u16string Quoted(std::u16string_view text)
-{
-    std::u16string out = u"\"";
-    for (char16_t c : text) {
-        switch (c) {
-        case u'\\': out += u"\\\\"; break;
-        case u'"': out += u"\\\""; break;
-        case u'\r': out += u"\\r"; break;
-        case u'\n': out += u"\\n"; break;
-        default: out += c; // a NUL as it is: only the form of exports reads one
-        }
-    }
-    return out + u"\"";
-}
-
-// `digits` hex digits of `v`; 0: as few as it takes.
-std::u16string Hex(std::uint32_t v, int digits)
-{
-    static constexpr char16_t kDigits[] = u"0123456789abcdef";
-    if (digits == 0)
-        for (digits = 1; digits < 8 && (v >> (4 * digits)) != 0;) ++digits;
-    std::u16string out;
-    for (int k = digits - 1; k >= 0; --k) out += kDigits[(v >> (4 * k)) & 15];
-    return out;
-}
-
-std::u16string Data(const Ev& e)
-{
-    const std::size_t size = e.data.size();
-    if (e.type == 1 && size >= 2 && size % 2 == 0 && e.data[size - 2] == 0 && e.data[size - 1] == 0) {
-        // A text with its NUL at the end and nowhere else, as a quoted string.
-        std::u16string text;
-        for (std::size_t i = 0; i + 2 < size; i += 2) text += static_cast<char16_t>(e.data[i] | (e.data[i + 1] << 8));
-        if (text.find(u'\0') == std::u16string::npos) return Quoted(text);
-    }
-    if (e.type == 4 && size == 4)
-        return u"dword:" + Hex(static_cast<std::uint32_t>(e.data[0] | (e.data[1] << 8) | (e.data[2] << 16)) |
-                                   (static_cast<std::uint32_t>(e.data[3]) << 24),
-                               8);
-    std::u16string out = e.type == 3 ? u"hex:" : u"hex(" + Hex(e.type, 0) + u"):";
-    for (std::size_t i = 0; i < size; ++i) {
-        out += Hex(e.data[i], 2);
-        if (i + 1 < size) out += (i % 20 == 19) ? u",\\\r\n  " : u",";
-    }
-    return out;
-}
-
 Bytes Written(const std::vector<Ev>& events)
 {
-    Bytes out = {0xFF, 0xFE};
-    Put(out, u"Windows Registry Editor Version 5.00\r\n\r\n");
-    bool inKey = false;
+    TMemorySink sink;
+    TRegFileWriter writer(sink);
     for (const Ev& e : events) {
         switch (e.kind) {
-        case TRegEventKind::Key:
-        case TRegEventKind::KeyDeletion:
-            if (inKey) Put(out, u"\r\n");
-            Put(out, (e.kind == TRegEventKind::Key ? u"[" : u"[-") + e.key + u"]\r\n");
-            inKey = true;
-            break;
-        case TRegEventKind::Value:
-        case TRegEventKind::ValueDeletion:
-            Put(out, (e.name.empty() ? u"@" : Quoted(e.name)) + u"=" +
-                         (e.kind == TRegEventKind::Value ? Data(e) : std::u16string(u"-")) + u"\r\n");
-            break;
+        case TRegEventKind::Key: writer.Key(e.key); break;
+        case TRegEventKind::KeyDeletion: writer.KeyDeletion(e.key); break;
+        case TRegEventKind::Value: writer.Value({e.name, e.type, e.data}); break;
+        case TRegEventKind::ValueDeletion: writer.ValueDeletion(e.name); break;
         }
     }
-    if (inKey) Put(out, u"\r\n");
-    return out;
+    writer.Finish();
+    return sink.bytes;
 }
 
 void CheckFile(const Bytes& in, std::uint8_t mode)

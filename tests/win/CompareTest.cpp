@@ -12,6 +12,7 @@
 #include "WindowLook.h"
 #include "compare/UnitCompare.h"
 #include "export/LiveRegistry.h"
+#include "export/RestoreRules.h"
 #include "shell/UnitMain.h"
 #include "win/Application.h"
 #include "win/ErrorReporter.h"
@@ -318,4 +319,64 @@ TEST_F(CompareWindow, AJobWithoutABackupSaysSo)
     EXPECT_EQ(asked[0].caption, L"Tessarel");
     EXPECT_EQ(asked[0].flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL));
     EXPECT_FALSE(Compare().Visible());
+}
+
+// "Wiederherstellen" with the key selected, answered "Ja": the key is as its backup again and the
+// window compares again without a difference; "Nein" changes nothing. "Rückgängig..." offers the
+// undo files and restores the one chosen: the changes are back. All clicked as a user clicks.
+TEST_F(CompareWindow, RestoreAndUndoFromTheWindow)
+{
+    ChangeTheKey();
+    CompareFromJobList();
+    WaitForTheCompare();
+    TFormCompare& compare = Compare();
+    TestFolder undo;
+    compare.Seams.restore.isWow64 = [] { return false; };
+    compare.Seams.undoFolder = undo.Path() + L"\\";
+    int answer = IDNO;
+    SetMessageBoxHook([&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+        asked.push_back({text, caption, flags});
+        return (flags & MB_TYPEMASK) == MB_YESNO ? answer : IDOK;
+    });
+    const auto clickAndWait = [&](const TControl& button, std::size_t boxes) {
+        Click(button);
+        PumpUntil(application, [&] { return asked.size() >= boxes; });
+        WaitForTheCompare();
+    };
+
+    // The root key is selected, as the window selects it first.
+    clickAndWait(compare.ButtonRestore, 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, ToWide(RestoreQuestion(ToU16(backup), {ToU16(root)})));
+    EXPECT_EQ(asked[0].flags, UINT(MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL));
+    EXPECT_TRUE(undo.Names().empty()) << "\"Nein\" restored";
+    EXPECT_EQ(Summary(), L"3 Schlüssel und 5 Werte geändert");
+
+    answer = IDYES;
+    clickAndWait(compare.ButtonRestore, 3);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].text.rfind(L"Die Schlüssel wurden aus „" + backup + L"“ wiederhergestellt: " + root + L".", 0), 0u)
+        << Narrow(asked[2].text);
+    EXPECT_EQ(asked[2].flags, UINT(MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL));
+    EXPECT_EQ(Summary(), L"Keine Unterschiede");
+    EXPECT_TRUE(TreeLines(compare.TreeViewKeys).empty());
+    ASSERT_EQ(undo.Names().size(), 1u);
+
+    // "Rückgängig...": the dialog opens in the folder of undo files; the user chooses the one there.
+    TFileDialogRequest offered;
+    compare.OpenDialogUndo.SetFunction([&](HWND, const TFileDialogRequest& request) -> std::optional<std::wstring> {
+        offered = request;
+        return undo / undo.Names()[0];
+    });
+    const std::wstring undoFile = undo / undo.Names()[0];
+    clickAndWait(compare.ButtonUndo, 5);
+    EXPECT_EQ(offered.folder, undo.Path() + L"\\");
+    EXPECT_EQ(offered.title, L"Rückgängig-Datei wiederherstellen");
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[3].text, ToWide(RestoreQuestion(ToU16(undoFile), {})));
+    EXPECT_EQ(asked[4].text.rfind(L"Die Schlüssel wurden aus „" + undoFile + L"“ wiederhergestellt: " + root + L".", 0), 0u)
+        << Narrow(asked[4].text);
+    EXPECT_EQ(Summary(), L"3 Schlüssel und 5 Werte geändert");
+    EXPECT_EQ(TreeLines(compare.TreeViewKeys),
+              (std::vector<std::wstring>{root + L" [geändert]", L"  Alt [entfernt]", L"  Neu [neu]"}));
 }

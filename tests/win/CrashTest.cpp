@@ -14,6 +14,7 @@
 #include "browser/RegistryBrowser.h"
 #include "export/FileStreams.h"
 #include "export/RegCheck.h"
+#include "export/Restore.h"
 #include "jobs/JobList.h"
 #include "registry/RegistryEx.h"
 #include "store/JobStore.h"
@@ -663,7 +664,113 @@ TEST_F(CrashSafety, ExportsKilledLeaveTheOldOrTheNewFile)
     }
 }
 
-// ---- (c) Job saves from the wizard ---------------------------------------------------------------
+// ---- (c) Restores from a backup ------------------------------------------------------------------
+
+// Kills of restores: a number of their own (TESSAREL_CRASH_RESTORE_KILLS, 4 by default), so that the
+// other kinds keep theirs.
+unsigned RestoreKills() { return EnvNumber("TESSAREL_CRASH_RESTORE_KILLS", 4); }
+
+// The files of the program's folder of undo files.
+std::vector<std::wstring> UndoFolderFiles()
+{
+    const std::wstring folder = UndoFolder();
+    return FilesIn(folder.substr(0, folder.size() - 1));
+}
+
+// The undo files of the program's folder whose names are not in `before`.
+std::vector<std::wstring> NewUndoFiles(const std::vector<std::wstring>& before)
+{
+    std::vector<std::wstring> added;
+    for (const std::wstring& name : UndoFolderFiles())
+        if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+    return added;
+}
+
+TEST_F(CrashSafety, RestoresKilledLeaveTheBackupOrTheStateBeforeAndACompleteUndoFile)
+{
+    const unsigned kills = RestoreKills();
+    if (kills == 0) GTEST_SKIP();
+    const std::wstring job = data.Join(L"Job");
+    const std::wstring jobPath = L"HKEY_CURRENT_USER\\" + job;
+    // The backup: a job key with a large subkey, exported by the real editor.
+    FillKey(data, L"Job\\Eins", 1500);
+    data.SetText(L"Wert", L"gesichert", REG_SZ, L"Job");
+    const std::wstring backup = folder.File(L"Sicherung.reg");
+    {
+        const UniqueKernelHandle editor =
+            StartProcess(L"c:\\windows\\regedit.exe", L"/e \"" + backup + L"\" \"" + jobPath + L"\"").process;
+        ASSERT_EQ(ExitCodeOf(editor.get(), 60000), 0u);
+    }
+    ASSERT_TRUE(CompleteExport(ReadBytes(backup)));
+    const KeyTree restored = CaptureKeyTree(job);
+    // The state before each restore: every value of the large subkey changed, a value deleted, a
+    // subkey added.
+    const auto change = [&] {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, job.c_str());
+        FillKey(data, L"Job\\Eins", 1500);
+        for (int i = 0; i < 1500; i += 1) data.SetText(L"Wert " + std::to_wstring(i), L"geändert " + std::to_wstring(i), REG_SZ, L"Job\\Eins");
+        data.SetText(L"Hinzu", L"später", REG_SZ, L"Job\\Neu");
+    };
+    change();
+    const KeyTree before = CaptureKeyTree(job);
+    ASSERT_NE(before, restored);
+    const std::vector<std::wstring> undoBefore = UndoFolderFiles();
+    const auto cleanUndo = [&] {
+        for (const std::wstring& name : NewUndoFiles(undoBefore)) ::DeleteFileW((UndoFolder() + name).c_str());
+    };
+
+    // One undisturbed restore: its length.
+    double start = NowMs();
+    {
+        const UniqueKernelHandle run = StartProgram(L"/restore \"" + backup + L"\"");
+        ASSERT_EQ(ExitCodeOf(run.get(), 120000), 0u);
+    }
+    Tally tally{"restore", NowMs() - start};
+    ASSERT_EQ(CaptureKeyTree(job), restored);
+    ASSERT_EQ(NewUndoFiles(undoBefore).size(), 1u);
+    cleanUndo();
+
+    for (unsigned i = 1; i <= kills; ++i) {
+        change();
+        const double delay = Draw("restore", tally.lengthMs, i, kills);
+        start = NowMs();
+        const UniqueKernelHandle run = StartProgram(L"/restore \"" + backup + L"\"");
+        WaitUntilMs(start + delay);
+        WaitForOrphanedEditors(Kill(run.get()));
+
+        const KeyTree now = CaptureKeyTree(job);
+        const bool isOld = now == before, isNew = now == restored;
+        // Whatever the kill left in the undo folder: complete undo files under their names, and
+        // at most a file being merged beside one.
+        std::vector<std::wstring> undoFiles;
+        std::string detail;
+        for (const std::wstring& name : NewUndoFiles(undoBefore)) {
+            if (name.ends_with(L".tessarel-neu")) {
+                detail += " (a merge left beside its undo file)";
+                continue;
+            }
+            EXPECT_TRUE(CompleteExport(ReadBytes(UndoFolder() + name))) << "kill " << i << ": an incomplete undo file";
+            undoFiles.push_back(name);
+        }
+        // Once the import has begun the state before is in a complete undo file, which brings it back.
+        if (!isOld) {
+            EXPECT_EQ(undoFiles.size(), 1u) << "kill " << i << ": the registry changed without an undo file";
+            if (undoFiles.size() == 1) {
+                const UniqueKernelHandle undo = StartProgram(L"/restore \"" + UndoFolder() + undoFiles[0] + L"\"");
+                EXPECT_EQ(ExitCodeOf(undo.get(), 120000), 0u);
+                EXPECT_EQ(CaptureKeyTree(job), before) << "kill " << i << ": the undo file did not bring the state before back";
+                detail += " (undo file restored the state before)";
+            }
+        } else if (!undoFiles.empty()) {
+            detail += " (undo file written, import not begun)";
+        }
+        tally.Record(i, delay, isOld, isNew, detail);
+        cleanUndo();
+    }
+    EXPECT_EQ(tally.torn, 0u);
+}
+
+// ---- (d) Job saves from the wizard ---------------------------------------------------------------
 
 constexpr int kButtonNext = TFormWizard::kButtonNext;
 

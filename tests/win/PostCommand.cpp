@@ -5,6 +5,8 @@
 // scheduler's tick without waiting a minute for it).
 // post_command CLASS key VK CHILD [CHILD...]: posts the key VK (pressed and released) to the child
 // reached through those ids, one level each (a list inside a panel), as if it had the focus.
+// post_command CLASS click CHILD: posts BM_CLICK to its child window of the id CHILD, as a click
+// on a check box would (it ticks or unticks the box, then tells its window).
 // Exit status 1 when there is no such window.
 #include <windows.h>
 
@@ -25,6 +27,10 @@ int wmain(int argc, wchar_t** argv)
     if (argc == 4 && std::wcscmp(argv[2], L"timer") == 0) {
         const auto timer = static_cast<WPARAM>(std::wcstoul(argv[3], nullptr, 10));
         return ::PostMessageW(window, WM_TIMER, timer, 0) ? 0 : 1;
+    }
+    if (argc == 4 && std::wcscmp(argv[2], L"click") == 0) {
+        HWND child = ::GetDlgItem(window, static_cast<int>(std::wcstoul(argv[3], nullptr, 10)));
+        return child && ::PostMessageW(child, BM_CLICK, 0, 0) ? 0 : 1;
     }
     if (argc == 4) window = ::GetDlgItem(window, static_cast<int>(std::wcstoul(argv[3], nullptr, 10)));
     if (!window) return 1;
