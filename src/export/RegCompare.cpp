@@ -115,11 +115,13 @@ TCompareOutcome TRegCompare::Compare(TLiveRegistry& live, const std::function<bo
         Count(outcome, key);
         outcome.keys.push_back(std::move(key));
     };
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (keepGoing && !keepGoing()) {
-            outcome.cancelled = true;
-            break;
-        }
+    // Asked before each key read, the backup's and those added below them alike: a large subtree
+    // added since the backup stops a cancelled compare as soon as one of the backup's keys would.
+    const auto stopped = [&] {
+        if (!outcome.cancelled && keepGoing && !keepGoing()) outcome.cancelled = true;
+        return outcome.cancelled;
+    };
+    for (std::size_t k = 0; k < keys.size() && !stopped(); ++k) {
         if (progress) progress(k, keys.size());
         const TRegKeyValues& backup = keys[k];
         outcome.valuesCompared += backup.values.size();
@@ -152,7 +154,7 @@ TCompareOutcome TRegCompare::Compare(TLiveRegistry& live, const std::function<bo
             std::u16string path = Join(backup.path, name);
             if (!index.count(Folded(path))) pending.push_back(std::move(path));
         }
-        while (!pending.empty()) {
+        while (!pending.empty() && !stopped()) {
             std::u16string path = std::move(pending.back());
             pending.pop_back();
             add(WholeKey(path, live.Values(path).value_or(std::vector<TRegValue>{}), TChange::Added));

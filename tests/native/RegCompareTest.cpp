@@ -130,6 +130,17 @@ TEST(RegCompare, CancelledAndProgress)
     EXPECT_FALSE(outcome.Same());
     EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(CompareSummary(outcome), u"Abgebrochen");
+
+    // A cancel also stops the reading of a large subtree added since the backup.
+    MapRegistry grown;
+    grown.keys[kRoot] = {};
+    for (int i = 0; i < 50; ++i) grown.keys[kRoot + u"\\Neu" + IntToText(i)] = {Dword(u"v", 1)};
+    TRegCompare one;
+    one.AddBackupKey({kRoot, {}});
+    asked = 0;
+    const TCompareOutcome stopped = one.Compare(grown, [&] { return ++asked <= 10; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_LT(stopped.keys.size(), 10u);
 }
 
 // A file read whole: a key that comes again is one key, deletions are kept apart, a cut file is
