@@ -377,6 +377,8 @@ TEST_F(CompareWindow, RestoreAndUndoFromTheWindow)
     EXPECT_EQ(asked[4].text.rfind(L"Die Schlüssel wurden aus „" + undoFile + L"“ wiederhergestellt: " + root + L".", 0), 0u)
         << Narrow(asked[4].text);
     EXPECT_EQ(Summary(), L"3 Schlüssel und 5 Werte geändert");
+    const std::wstring name = root.substr(root.rfind(L'\\') + 1);
     EXPECT_EQ(TreeLines(compare.TreeViewKeys),
-              (std::vector<std::wstring>{root + L" [geändert]", L"  Alt [entfernt]", L"  Neu [neu]"}));
+              (std::vector<std::wstring>{root.substr(0, root.rfind(L'\\')), L"  " + name + L" [geändert]",
+                                         L"    Alt [entfernt]", L"    Neu [neu]"}));
 }
