@@ -3,20 +3,6 @@
 #include <unordered_map>
 #include <utility>
 
-namespace {
-
-// Key paths folded for the index of keys already read (the registry ignores letter case).
-std::u16string Folded(std::u16string_view path)
-{
-    std::u16string folded(path);
-    for (char16_t& c : folded) {
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 0x20);
-    }
-    return folded;
-}
-
-} // namespace
-
 TRegFileContents ReadRegFile(TByteSource& source, const std::function<bool()>& keepGoing,
                              const std::function<void(std::size_t)>& progress)
 {
@@ -35,7 +21,7 @@ TRegFileContents ReadRegFile(TByteSource& source, const std::function<bool()>& k
         }
         switch (event->kind) {
         case TRegEventKind::Key: {
-            auto [at, added] = index.try_emplace(Folded(event->key), contents.keys.size());
+            auto [at, added] = index.try_emplace(FoldedRegName(event->key), contents.keys.size());
             if (added) contents.keys.push_back({std::u16string(event->key), {}});
             current = at->second;
             break;
