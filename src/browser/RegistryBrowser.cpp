@@ -253,19 +253,12 @@ void TRegistryBrowser::LoadPictures()
     const auto icon = [&](int id) {
         return UniqueIcon(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0)));
     };
-    const auto list = [&](int first, int count) {
-        UniqueImageList made(::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, count, 0));
-        for (int i = 0; i < count; ++i) {
-            if (const UniqueIcon picture = icon(first + i)) ::ImageList_AddIcon(made.get(), picture.get());
-        }
-        return made;
-    };
     // The controls take the new lists before the old ones are destroyed.
-    UniqueImageList images = list(IDI_REG_FIRST, IDI_REG_COUNT);
+    UniqueImageList images = IconImageList(instance, IDI_REG_FIRST, IDI_REG_COUNT, size);
     TreeViewReg.SetImageList(images.get());
     ListViewReg.SetImageList(images.get());
     images_ = std::move(images);
-    UniqueImageList bar = list(IDI_BAR_FIRST, IDI_BAR_COUNT);
+    UniqueImageList bar = IconImageList(instance, IDI_BAR_FIRST, IDI_BAR_COUNT, size);
     CoolBarMain.SetImages(bar.get());
     barImages_ = std::move(bar);
     valuePicture_ = IconBitmap(icon(IDI_REG_FIRST + 3).get()); // picture 3: a value
@@ -273,10 +266,7 @@ void TRegistryBrowser::LoadPictures()
 
 void TRegistryBrowser::SetBounds(int x, int y, int width, int height)
 {
-    // Painted anew at its new size: the bits the system would keep show the bar and the lists as
-    // they were laid out before (a column's edge left standing after maximising).
-    ::SetWindowPos(Handle(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-    Layout();
+    if (!PlaceChild(x, y, width, height)) Layout();
 }
 
 void TRegistryBrowser::Layout()

@@ -96,10 +96,7 @@ void TJobListPanel::Create(HWND parent, UINT id)
 
 void TJobListPanel::SetBounds(int x, int y, int width, int height)
 {
-    // Painted anew at its new place: the bits the system would copy along show the bar and the
-    // list as they were laid out for the old size (stale after maximising).
-    ::SetWindowPos(Handle(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-    Layout();
+    if (!PlaceChild(x, y, width, height)) Layout();
 }
 
 void TJobListPanel::Layout()

@@ -166,6 +166,8 @@ void TFormMain::LayoutControls()
     if (!StatusBar.Handle()) return;
     RECT client{};
     ::GetClientRect(Handle(), &client);
+    if (client.right == laidOut_.width && client.bottom == laidOut_.height && Dpi() == laidOut_.dpi) return;
+    laidOut_ = {client.right, client.bottom, Dpi()};
     StatusBar.Resize();
     const int width = client.right;
     const int jobPanel = Scale(TJobListPanel::kHeight);

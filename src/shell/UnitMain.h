@@ -144,6 +144,13 @@ private:
     void CreateControls();
     void CreateTrayIcon();
     void LayoutControls();
+    // The client size and DPI the controls were last laid out for: the first showing of the
+    // window reports the size it already has, and laying out again costs a repaint of every bar.
+    struct TLaidOut {
+        int width = -1;
+        int height = -1;
+        int dpi = 0;
+    } laidOut_;
     void ReportCatalogueFailure();
 
     // TBackupHost

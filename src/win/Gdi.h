@@ -47,3 +47,8 @@ std::vector<RGBQUAD> BitmapPixels(HBITMAP bitmap);
 // The icon as a 32-bit bitmap of premultiplied pixels, of the icon's own size: what a menu entry
 // shows as its picture with the icon's transparency. None when the icon has no colour bitmap.
 UniqueGdi<HBITMAP> IconBitmap(HICON icon);
+
+// A picture list of `count` icon resources from `firstId` on, each at `size` pixels. Icons that
+// hold a 32-bit picture of exactly that size are copied into one strip and added at once; any
+// other size is drawn from the icon as the system scales it (slower, about 2 ms a picture).
+UniqueImageList IconImageList(HINSTANCE instance, int firstId, int count, int size);

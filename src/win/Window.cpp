@@ -137,6 +137,16 @@ UINT TWindow::OnRegisteredMessage(const wchar_t* name, std::function<LRESULT(WPA
     return msg;
 }
 
+bool TWindow::PlaceChild(int x, int y, int width, int height)
+{
+    RECT before{};
+    ::GetClientRect(hwnd_, &before);
+    ::SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    RECT after{};
+    ::GetClientRect(hwnd_, &after);
+    return after.right != before.right || after.bottom != before.bottom;
+}
+
 void TWindow::SetClientSize(int width, int height)
 {
     // Twice: a menu bar may wrap into another line at the new width.

@@ -80,6 +80,11 @@ protected:
     // Sizes the window so that its client area is width x height pixels, whatever its frame and
     // menu bar take (measured, not computed: Wine's frame at another DPI differs from the formula).
     void SetClientSize(int width, int height);
+    // Moves and sizes a child panel, painted anew at its new place (the bits the system would copy
+    // along show its bars and lists as laid out for the old size). True when its client size
+    // changed: it has then laid itself out on WM_SIZE; otherwise (the same size at a new DPI)
+    // the caller lays it out.
+    bool PlaceChild(int x, int y, int width, int height);
 
     virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandling(UINT msg, WPARAM wParam, LPARAM lParam);

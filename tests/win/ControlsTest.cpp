@@ -3,12 +3,14 @@
 
 #include "win/Bars.h"
 #include "win/Controls.h"
+#include "win/Gdi.h"
 #include "win/ListControls.h"
 #include "win/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -1188,6 +1190,63 @@ TEST(ToolBar, ButtonsHaveTheirWidthsAndHintsAndClicksReachTheParent)
     ::SendMessageW(bar.ToolBarHandle(), WM_LBUTTONUP, 0, at);
     PumpMessages();
     EXPECT_TRUE(form.Received(301, BN_CLICKED));
+}
+
+// The pixels of a picture drawn on white by `draw` (given a DC with a white size x size bitmap).
+template <typename Draw>
+std::vector<RGBQUAD> DrawnOnWhite(int size, Draw draw)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const UniqueGdi<HBITMAP> bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, bitmap.get());
+    const RECT all{0, 0, size, size};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    draw(dc);
+    ::GdiFlush();
+    std::vector<RGBQUAD> pixels(static_cast<RGBQUAD*>(bits), static_cast<RGBQUAD*>(bits) + size * size);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return pixels;
+}
+
+TEST(IconImageList, ShowsEachIconAsTheIconItselfDrawsAtEverySize)
+{
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    // 16, 24 and 32 pixels are pictures of the icons (copied as one strip); 20 and 28 are scaled.
+    for (const int size : {16, 20, 24, 28, 32}) {
+        const UniqueImageList list = IconImageList(instance, 9001, 2, size);
+        ASSERT_TRUE(list) << size;
+        ASSERT_EQ(ImageList_GetImageCount(list.get()), 2) << size;
+        int width = 0, height = 0;
+        ImageList_GetIconSize(list.get(), &width, &height);
+        EXPECT_EQ(width, size);
+        EXPECT_EQ(height, size);
+        for (int i = 0; i < 2; ++i) {
+            const UniqueIcon icon(static_cast<HICON>(
+                ::LoadImageW(instance, MAKEINTRESOURCEW(9001 + i), IMAGE_ICON, size, size, 0)));
+            const auto expected = DrawnOnWhite(size, [&](HDC dc) { ::DrawIconEx(dc, 0, 0, icon.get(), size, size, 0, nullptr, DI_NORMAL); });
+            const auto shown = DrawnOnWhite(size, [&](HDC dc) { ImageList_Draw(list.get(), i, dc, 0, 0, ILD_NORMAL); });
+            int differing = 0;
+            for (size_t p = 0; p < shown.size(); ++p) {
+                const auto alike = [](BYTE a, BYTE b) { return std::abs(int(a) - int(b)) <= 2; };
+                if (!alike(shown[p].rgbRed, expected[p].rgbRed) || !alike(shown[p].rgbGreen, expected[p].rgbGreen) ||
+                    !alike(shown[p].rgbBlue, expected[p].rgbBlue))
+                    ++differing;
+            }
+            EXPECT_EQ(differing, 0) << "picture " << i << " at " << size << " pixels";
+        }
+    }
+    // An icon that is not there leaves its place out, as the system's own loading does.
+    const UniqueImageList partial = IconImageList(instance, 9002, 2, 16);
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(ImageList_GetImageCount(partial.get()), 1);
 }
 
 TEST(StatusBar, PanelsHaveTheirWidthsAndCentredTexts)
