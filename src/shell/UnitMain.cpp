@@ -136,13 +136,7 @@ void TFormMain::CreateTrayIcon()
     CoolTrayIconMain->SetIcon(static_cast<HICON>(
         ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, LR_SHARED)));
     CoolTrayIconMain->SetHint(L"Tessarel");
-    std::vector<HICON> frames;
-    for (int i = 0; i < IDI_TRAY_COUNT; ++i) {
-        if (HICON frame = static_cast<HICON>(
-                ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, size, size, LR_SHARED)))
-            frames.push_back(frame);
-    }
-    CoolTrayIconMain->SetAnimation(std::move(frames));
+    // The animation's pictures wait for the first run (SetTrayAnimation): most starts show none.
     CoolTrayIconMain->SetMenu({{L"&Anzeigen", kTrayAnzeigen},
                                {L"&Minimieren", kTrayMinimieren},
                                TMenuItem::Separator(),
@@ -219,6 +213,18 @@ bool TFormMain::TrayAnimating() const { return CoolTrayIconMain && CoolTrayIconM
 
 void TFormMain::SetTrayAnimation(bool on)
 {
+    if (on && !trayFramesLoaded_) {
+        trayFramesLoaded_ = true;
+        HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        const int size = ::GetSystemMetrics(SM_CXSMICON); // as the program's icon in CreateTrayIcon
+        std::vector<HICON> frames;
+        for (int i = 0; i < IDI_TRAY_COUNT; ++i) {
+            if (HICON frame = static_cast<HICON>(
+                    ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_TRAY_FIRST + i), IMAGE_ICON, size, size, LR_SHARED)))
+                frames.push_back(frame);
+        }
+        CoolTrayIconMain->SetAnimation(std::move(frames));
+    }
     if (on)
         CoolTrayIconMain->StartAnimation();
     else

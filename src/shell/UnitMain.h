@@ -185,6 +185,7 @@ private:
 
     bool alreadyRunning_;
     bool hidden_ = false; // created without `restore`
+    bool trayFramesLoaded_ = false; // the tray animation's pictures, loaded with its first run
     bool destroyed_ = false;
     TCatalogue catalogue_;
     std::wstring catalogueFolder_;
