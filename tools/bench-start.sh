@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the start benchmark of a win64 build tree under that tree's Wine environment:
 # hivekeep.exe until its window and tray icon are up with the nine catalogue files loaded (the
-# files in keys/ beside it) and its start is done, against a minimal Win32 window program, in the
-# same run. Both run as the package ships programs: stripped of their debugging information (which
+# files in keys/ beside it) and its start is done, against a minimal Win32 window program timed to
+# the same point (its window shown and answering messages), in the same run. Both run as the package ships programs: stripped of their debugging information (which
 # Wine would read in at every start: 26 of the 27 MB of a RelWithDebInfo hivekeep.exe), as copies
 # in BUILD/bench.
 #   tools/bench-start.sh [BUILD [ROUNDS]]      (defaults: build/win64, 7)
