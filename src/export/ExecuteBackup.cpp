@@ -203,15 +203,18 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
     DeleteFileQuietly(newFile);
     TUnkeptFile unkept(newFile);
 
+    // The keys are exported side by side; the progress names the one waited for.
+    std::vector<std::wstring> exports;
+    for (std::size_t i = 0; i < keys.size(); ++i) exports.push_back(TempFolder() + ToWide(TempExportFileName(i)));
+    const std::vector<TKeyExportResult> results = exporter.ExportAll(keys, exports, [&](std::size_t i) {
+        view.SetStep(keys[i]);
+        ProcessMessages();
+    });
     // Why each key is not in the backup; nothing for the keys that are.
     std::vector<std::optional<std::wstring>> missing(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (Stopped()) return TBackupOutcome::Cancelled;
-        view.SetStep(keys[i]);
-        ProcessMessages();
-        const TKeyExportResult result = exporter.Export(keys[i], TempFolder() + ToWide(TempExportFileName(i)));
-        if (result.end == TKeyExportEnd::Stopped) return TBackupOutcome::Cancelled;
-        if (result.end != TKeyExportEnd::Done) missing[i] = result.reason;
+        if (results[i].end == TKeyExportEnd::Stopped) return TBackupOutcome::Cancelled;
+        if (results[i].end != TKeyExportEnd::Done) missing[i] = results[i].reason;
     }
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (missing[i]) missing_.push_back({ToU16(keys[i]), ToU16(*missing[i])});
@@ -235,7 +238,7 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         if (Stopped()) return TBackupOutcome::Cancelled;
         ProcessMessages();
         if (missing[i]) continue; // that key's export failed or is cut off: left out
-        TFileSource source(TempFolder() + ToWide(TempExportFileName(i)));
+        TFileSource source(exports[i]);
         if (!writer.AppendExport(source, pump)) return TBackupOutcome::Cancelled;
     }
     writer.Flush();

@@ -8,6 +8,7 @@
 #include "win/Wait.h"
 #include "win/WinText.h"
 
+#include <algorithm>
 #include <utility>
 
 bool IsWow64(const TKeyExportSeams& seams)
@@ -26,32 +27,33 @@ TKeyExport::TKeyExport(const TKeyExportSeams& seams, std::wstring programPath, s
 {
 }
 
-TKeyExportResult TKeyExport::Export(const std::wstring& key, const std::wstring& file) const
+TKeyExport::TPrepared TKeyExport::Prepare(const std::wstring& key, const std::wstring& file) const
 {
     // A value name that is no key path the editor exports exactly is never handed to it: an empty
     // one would export the whole registry, an abbreviated root or a stray backslash another key
     // than meant, or nothing.
-    if (const auto problem = KeyPathProblem(ToU16(key))) return {TKeyExportEnd::Refused, ToWide(*problem)};
-    std::wstring parameter;
+    if (const auto problem = KeyPathProblem(ToU16(key))) return {TKeyExportResult{TKeyExportEnd::Refused, ToWide(*problem)}, {}};
+    TPrepared prepared;
     try {
-        parameter = ToWide(EditorExportText(ToU16(file), ToU16(key)));
+        prepared.parameter = ToWide(EditorExportText(ToU16(file), ToU16(key)));
     } catch (const EEditorCommand& e) {
         // The editor would read another command than meant.
-        return {TKeyExportEnd::Refused, ToWide(e.Message())};
+        return {TKeyExportResult{TKeyExportEnd::Refused, ToWide(e.Message())}, {}};
     }
     DeleteFileQuietly(file); // a leftover must not pass for this export
+    return prepared;
+}
 
-    const bool launcher = IsWow64(seams_);
-    const std::wstring program = launcher ? programPath_ + L"hivekeep64.exe" : L"regedit.exe";
-    const WaitPolicy wait = ModalWaitPolicy(stop_);
-    const int result = seams_.startEditor ? seams_.startEditor(program, parameter, SW_HIDE, wait)
-                                          : ::ShellExecuteAndWait(L"open", program, parameter, L"", SW_HIDE, true, wait);
-    if (result == -1) {
+std::wstring TKeyExport::Program() const { return IsWow64(seams_) ? programPath_ + L"hivekeep64.exe" : L"regedit.exe"; }
+
+TKeyExportResult TKeyExport::Judge(const std::wstring& file, int started) const
+{
+    if (started == -1) {
         // A stopped wait has ended the editor.
         if (stop_ && stop_()) return {TKeyExportEnd::Stopped, {}};
         return {TKeyExportEnd::NotStarted,
-                launcher ? ToWide(FormatText(u"Das Programm „%s“ konnte nicht gestartet werden.", u"%s", ToU16(program)))
-                         : L"Der Registrierungs-Editor konnte nicht gestartet werden."};
+                IsWow64(seams_) ? ToWide(FormatText(u"Das Programm „%s“ konnte nicht gestartet werden.", u"%s", ToU16(Program())))
+                                : L"Der Registrierungs-Editor konnte nicht gestartet werden."};
     }
     // Success shows only in the file: the editor's exit code says nothing.
     if (const auto problem = ExportFileProblem(file)) {
@@ -59,6 +61,76 @@ TKeyExportResult TKeyExport::Export(const std::wstring& key, const std::wstring&
         return {TKeyExportEnd::Incomplete, *problem};
     }
     return {TKeyExportEnd::Done, {}};
+}
+
+TKeyExportResult TKeyExport::Export(const std::wstring& key, const std::wstring& file) const
+{
+    const TPrepared prepared = Prepare(key, file);
+    if (prepared.refused) return *prepared.refused;
+    const std::wstring program = Program();
+    const WaitPolicy wait = ModalWaitPolicy(stop_);
+    const int result = seams_.startEditor ? seams_.startEditor(program, prepared.parameter, SW_HIDE, wait)
+                                          : ::ShellExecuteAndWait(L"open", program, prepared.parameter, L"", SW_HIDE, true, wait);
+    return Judge(file, result);
+}
+
+std::vector<TKeyExportResult> TKeyExport::ExportAll(const std::vector<std::wstring>& keys, const std::vector<std::wstring>& files,
+                                                    const std::function<void(std::size_t)>& awaiting) const
+{
+    const std::size_t count = std::min(keys.size(), files.size());
+    std::vector<TKeyExportResult> results(count);
+    const auto stopped = [this] { return stop_ && stop_(); };
+    const auto stopFrom = [&](std::size_t first) {
+        for (std::size_t j = first; j < count; ++j) results[j] = {TKeyExportEnd::Stopped, {}};
+        return results;
+    };
+    if (seams_.startEditor) {
+        // One after another, each through the caller's start.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (stopped()) return stopFrom(i);
+            if (awaiting) awaiting(i);
+            if (stopped()) return stopFrom(i);
+            results[i] = Export(keys[i], files[i]);
+            if (results[i].end == TKeyExportEnd::Stopped) return stopFrom(i);
+        }
+        return results;
+    }
+
+    const std::wstring program = Program();
+    const WaitPolicy wait = ModalWaitPolicy(stop_);
+    std::vector<TPrepared> prepared(count);
+    std::vector<UniqueKernelHandle> running(count);
+    std::size_t started = 0; // the exports up to here are prepared and, unless refused, started
+    // A stop ends the editors still running, each with what it started.
+    const auto endRunning = [&](std::size_t first) {
+        for (std::size_t j = first; j < started; ++j)
+            if (running[j]) TerminateProcessTree(running[j].get(), 1);
+        return stopFrom(first);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        while (started < count && started < i + kEditorsAtOnce) {
+            if (stopped()) return endRunning(i);
+            prepared[started] = Prepare(keys[started], files[started]);
+            if (!prepared[started].refused)
+                running[started] = seams_.launchEditor
+                                       ? seams_.launchEditor(program, prepared[started].parameter, SW_HIDE)
+                                       : ShellExecuteProcess(L"open", program, prepared[started].parameter, L"", SW_HIDE);
+            ++started;
+        }
+        if (awaiting) awaiting(i);
+        if (prepared[i].refused) {
+            results[i] = *prepared[i].refused;
+            continue;
+        }
+        const int end = running[i] ? WaitForProcess(running[i].get(), wait) : -1;
+        running[i].reset();
+        results[i] = Judge(files[i], end);
+        if (results[i].end == TKeyExportEnd::Stopped) {
+            endRunning(i + 1);
+            return stopFrom(i);
+        }
+    }
+    return results;
 }
 
 TKeyExportResult TKeyExport::ExportReplacing(const std::wstring& key, const std::wstring& target) const

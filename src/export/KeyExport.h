@@ -9,8 +9,11 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Where tests stand in for the system; empty members mean the real thing.
 struct TKeyExportSeams {
@@ -18,6 +21,10 @@ struct TKeyExportSeams {
     // Starts the editor or the launcher, hidden, and waits as `wait` says; the result as
     // ShellExecuteAndWait gives it.
     std::function<int(const std::wstring& FileName, const std::wstring& Parameter, WORD Show, const WaitPolicy& wait)> startEditor;
+    // Starts the editor or the launcher, hidden, without waiting: its process, none when it could
+    // not be started. Several exports at once (ExportAll) start this way unless `startEditor` is
+    // set, which makes them one after another.
+    std::function<UniqueKernelHandle(const std::wstring& FileName, const std::wstring& Parameter, WORD Show)> launchEditor;
 };
 
 // How an export ended. Every end but Done and Stopped comes with a German reason.
@@ -52,8 +59,28 @@ public:
     // otherwise the target stays as it was and nothing of the export is left. Failures of the
     // file system other than these pass on as Exception.
     TKeyExportResult ExportReplacing(const std::wstring& key, const std::wstring& target) const;
+    // Exports keys[i] into files[i] for every i, as Export does, with up to kEditorsAtOnce editors
+    // running at once. `awaiting(i)` is called before the export of keys[i] is waited for. A stop
+    // ends every editor still running; the exports not done by then end as Stopped.
+    std::vector<TKeyExportResult> ExportAll(const std::vector<std::wstring>& keys, const std::vector<std::wstring>& files,
+                                            const std::function<void(std::size_t)>& awaiting) const;
+    // The editors mostly wait for the registry, not for the processor: three at once took about
+    // 60 % of the time of the same three one after another (three keys of 2.6 MB under Wine).
+    static constexpr std::size_t kEditorsAtOnce = 3;
 
 private:
+    // The editor's parameter for the export, the file of that name deleted; or why nothing may be
+    // started for it.
+    struct TPrepared {
+        std::optional<TKeyExportResult> refused;
+        std::wstring parameter;
+    };
+    TPrepared Prepare(const std::wstring& key, const std::wstring& file) const;
+    std::wstring Program() const;
+    // The result of an export from the editor's end (`started`: as ShellExecuteAndWait gives it)
+    // and its file.
+    TKeyExportResult Judge(const std::wstring& file, int started) const;
+
     TKeyExportSeams seams_;
     std::wstring programPath_;
     std::function<bool()> stop_;

@@ -44,8 +44,10 @@ void TerminateTree(HANDLE process, UINT exitCode, int depth)
 
 void TerminateProcessTree(HANDLE process, UINT exitCode) { TerminateTree(process, exitCode, 0); }
 
-int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileName, const std::wstring& parameter,
-                        const std::wstring& directory, WORD show, bool wait, const WaitPolicy& policy)
+namespace {
+// True when the shell took the start; `process` then holds the new process, if there is one.
+bool StartThroughShell(const std::wstring& operation, const std::wstring& fileName, const std::wstring& parameter,
+                       const std::wstring& directory, WORD show, UniqueKernelHandle& process)
 {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
@@ -56,29 +58,51 @@ int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileN
     info.lpParameters = parameter.c_str();
     info.lpDirectory = directory.c_str();
     info.nShow = show;
-    if (!::ShellExecuteExW(&info)) return -1;
-    UniqueKernelHandle process(info.hProcess);
-    if (!wait) return 0;
-    if (!process) return -1; // the shell handed the file to something that is not a new process
+    if (!::ShellExecuteExW(&info)) return false;
+    process.reset(info.hProcess);
+    return true;
+}
+} // namespace
+
+UniqueKernelHandle ShellExecuteProcess(const std::wstring& operation, const std::wstring& fileName,
+                                       const std::wstring& parameter, const std::wstring& directory, WORD show)
+{
+    UniqueKernelHandle process;
+    StartThroughShell(operation, fileName, parameter, directory, show, process);
+    return process;
+}
+
+int WaitForProcess(HANDLE process, const WaitPolicy& policy)
+{
     bool stopped = false;
     const auto stopRequested = [&policy] { return policy.stop && policy.stop(); };
     if (policy.wait) {
-        policy.wait(process.get(), [&] {
-            if (::WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) return true;
+        policy.wait(process, [&] {
+            if (::WaitForSingleObject(process, 0) != WAIT_TIMEOUT) return true;
             stopped = stopRequested();
             return stopped;
         });
     }
     // The slices: without a wait of the caller's, or after one that gave up early.
-    while (!stopped && ::WaitForSingleObject(process.get(), policy.waitMs) == WAIT_TIMEOUT) {
+    while (!stopped && ::WaitForSingleObject(process, policy.waitMs) == WAIT_TIMEOUT) {
         if (policy.betweenWaits) policy.betweenWaits();
         stopped = stopRequested();
     }
     if (stopped) {
-        TerminateProcessTree(process.get(), 1);
+        TerminateProcessTree(process, 1);
         return -1;
     }
     DWORD code = 0;
-    if (!::GetExitCodeProcess(process.get(), &code)) return -1;
+    if (!::GetExitCodeProcess(process, &code)) return -1;
     return static_cast<int>(code);
+}
+
+int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileName, const std::wstring& parameter,
+                        const std::wstring& directory, WORD show, bool wait, const WaitPolicy& policy)
+{
+    UniqueKernelHandle process;
+    if (!StartThroughShell(operation, fileName, parameter, directory, show, process)) return -1;
+    if (!wait) return 0;
+    if (!process) return -1; // the shell handed the file to something that is not a new process
+    return WaitForProcess(process.get(), policy);
 }

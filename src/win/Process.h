@@ -2,6 +2,8 @@
 // Start a program through the shell and wait for it. The waiting differs between callers (the
 // console launcher sleeps, the windowed program keeps its messages flowing), so the wait step is
 // passed in.
+#include "win/Handle.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -24,6 +26,15 @@ struct WaitPolicy {
 // never as null.
 int ShellExecuteAndWait(const std::wstring& operation, const std::wstring& fileName, const std::wstring& parameter,
                         const std::wstring& directory, WORD show, bool wait, const WaitPolicy& policy);
+
+// Starts a program through the shell without waiting for it: its process, or none when the start
+// failed or the shell handed the file to something that is not a new process.
+UniqueKernelHandle ShellExecuteProcess(const std::wstring& operation, const std::wstring& fileName,
+                                       const std::wstring& parameter, const std::wstring& directory, WORD show);
+
+// Waits for a started process as `policy` says: its exit code, or -1 when the wait was stopped
+// (the process and what it started are ended then) or the exit code cannot be read.
+int WaitForProcess(HANDLE process, const WaitPolicy& policy);
 
 // Ends a process and every process it started that still runs (and theirs). A process counts as
 // started by it only if it was created after it, so a reused process id is left alone.

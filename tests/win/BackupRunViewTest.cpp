@@ -102,18 +102,19 @@ TEST(BackupRunView, TheViewFollowsTheRunAndItsDecisions)
         std::vector<std::wstring> view; // after "job Sicht"
         bool replaced;
         DWORD confirmAfter;
+        std::size_t editorStarts; // a stop asked before an export starts no editor for it
     };
     const Case cases[] = {
         {"started by the user", false, {}, false, nullptr, TBackupOutcome::Done,
-         {L"progress page", L"hidden", L"marquee on", L"step " + a, L"step " + b, merging, L"close", L"marquee off"}, true, 1},
+         {L"progress page", L"hidden", L"marquee on", L"step " + a, L"step " + b, merging, L"close", L"marquee off"}, true, 1, 2},
         {"asked, and run", true, TRunDecision::Run, false, nullptr, TBackupOutcome::Done,
-         {L"question", L"progress page", L"marquee on", L"step " + a, L"step " + b, merging, L"close", L"marquee off"}, true, 1},
+         {L"question", L"progress page", L"marquee on", L"step " + a, L"step " + b, merging, L"close", L"marquee off"}, true, 1, 2},
         {"asked, not run, always automatic", true, TRunDecision::Stop, true, nullptr, TBackupOutcome::Declined,
-         {L"question", L"close", L"marquee off"}, false, 0},
+         {L"question", L"close", L"marquee off"}, false, 0, 0},
         {"stopped during the second export", false, {}, false, L"step HKEY_CURRENT_USER\\Software\\B", TBackupOutcome::Cancelled,
-         {L"progress page", L"hidden", L"marquee on", L"step " + a, L"step " + b, L"close", L"marquee off"}, false, 1},
+         {L"progress page", L"hidden", L"marquee on", L"step " + a, L"step " + b, L"close", L"marquee off"}, false, 1, 1},
         {"stopped while merging", false, {}, false, L"step Exporte werden zusammengefügt...", TBackupOutcome::Cancelled,
-         {L"progress page", L"hidden", L"marquee on", L"step " + a, L"step " + b, merging, L"close", L"marquee off"}, false, 1},
+         {L"progress page", L"hidden", L"marquee on", L"step " + a, L"step " + b, merging, L"close", L"marquee off"}, false, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,7 +144,7 @@ TEST(BackupRunView, TheViewFollowsTheRunAndItsDecisions)
         const std::vector<std::wstring> hostCalls =
             exported ? std::vector<std::wstring>{L"busy", L"tray on", L"idle", L"tray off"} : std::vector<std::wstring>{L"idle", L"tray off"};
         EXPECT_EQ(host.calls, hostCalls);
-        EXPECT_EQ(editor.starts, exported ? 2u : 0u);
+        EXPECT_EQ(editor.starts, c.editorStarts);
         EXPECT_EQ(ReadAll(target) != old, c.replaced);
         EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"sicht.reg"}) << "nothing of the run is left beside the target";
         EXPECT_EQ(ProgramDword(JobSub(L"Sicht"), L"Confirm"), c.confirmAfter);

@@ -39,6 +39,53 @@ struct Start {
     std::wstring label{};
 };
 
+// The process ids the editor stand-in (slow_editor.exe) wrote into its file, a line each.
+std::vector<DWORD> ProcessIdsIn(const std::wstring& file)
+{
+    std::vector<DWORD> ids;
+    DWORD id = 0;
+    for (std::uint8_t c : ReadAll(file)) {
+        if (c == '\n') {
+            ids.push_back(id);
+            id = 0;
+        } else {
+            id = id * 10 + (c - '0');
+        }
+    }
+    return ids;
+}
+
+void ExpectEnded(const std::vector<DWORD>& ids)
+{
+    for (DWORD id : ids) {
+        UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
+        EXPECT_TRUE(!process || ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) << "process " << id << " still runs";
+    }
+}
+
+// Clicks "Abbrechen" of the progress window once `ready` says so, asking every 50 ms while the
+// run waits with its messages flowing; asks no more once it goes.
+class CancelClickWhen {
+public:
+    CancelClickWhen(TFormProgress& progress, std::function<bool()> ready) : progress_(progress), ready_(std::move(ready))
+    {
+        next_ = std::make_unique<Later>(50, [this] { Ask(); });
+    }
+
+private:
+    void Ask()
+    {
+        if (ready_()) {
+            ClickProgress(progress_, TFormProgress::kButtonCancel);
+            return;
+        }
+        next_ = std::make_unique<Later>(50, [this] { Ask(); });
+    }
+    TFormProgress& progress_;
+    std::function<bool()> ready_;
+    std::unique_ptr<Later> next_;
+};
+
 class BackupRun : public ::testing::Test {
 protected:
     BackupRun()
@@ -84,6 +131,18 @@ protected:
         return found;
     }
 
+    // A cancelled run of the editor stand-in: its processes ended, the old backup kept, no
+    // message, nothing left beside the backup but the stand-in's file of process ids.
+    void ExpectCancelledQuietly(const std::vector<DWORD>& ids, const std::wstring& target, const Bytes& old)
+    {
+        ExpectEnded(ids);
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_TRUE(boxes.empty());
+        std::vector<std::wstring> names = folder.Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"pids.txt", L"slow.reg"}));
+        ExpectIdleAfterRun();
+    }
     void ExpectIdleAfterRun()
     {
         EXPECT_FALSE(main.IsBackup);
@@ -669,20 +728,7 @@ TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
         return ShellExecuteAndWait(L"open", ProgramFolder() + L"slow_editor.exe", L"\"" + pidFile + L"\" " + parameter, L"",
                                    show, true, wait);
     };
-    auto pids = [&] {
-        std::vector<DWORD> ids;
-        const Bytes text = ReadAll(pidFile);
-        DWORD id = 0;
-        for (std::uint8_t c : text) {
-            if (c == '\n') {
-                ids.push_back(id);
-                id = 0;
-            } else {
-                id = id * 10 + (c - '0');
-            }
-        }
-        return ids;
-    };
+    const auto pids = [&] { return ProcessIdsIn(pidFile); };
     // A hung editor of a job with one key (whose export goes straight beside the target) is ended
     // as well as one of a job with several keys.
     for (const auto& jobKeys : std::vector<std::vector<std::wstring>>{{Key(L"A")}, {Key(L"A"), Key(L"B")}}) {
@@ -692,16 +738,7 @@ TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
         ::DeleteFileW(pidFile.c_str());
         starts.clear();
         // Click once both the stand-in and its child are running.
-        std::function<void()> clickWhenBothRun;
-        std::unique_ptr<Later> poll;
-        clickWhenBothRun = [&] {
-            if (pids().size() >= 2) {
-                ClickProgress(*progress, TFormProgress::kButtonCancel);
-                return;
-            }
-            poll = std::make_unique<Later>(50, clickWhenBothRun);
-        };
-        poll = std::make_unique<Later>(50, clickWhenBothRun);
+        const CancelClickWhen click(*progress, [&] { return pids().size() >= 2; });
 
         const ULONGLONG begin = ::GetTickCount64();
         EXPECT_EQ(main.Backup.Run(L"Slow", true), TBackupOutcome::Cancelled);
@@ -709,17 +746,78 @@ TEST_F(BackupRun, CancelEndsTheRunningEditorAndWhatItStarted)
         EXPECT_EQ(starts.size(), 1u);
         const auto ids = pids();
         ASSERT_EQ(ids.size(), 2u);
-        for (DWORD id : ids) {
-            UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
-            EXPECT_TRUE(!process || ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) << "process " << id << " still runs";
-        }
-        EXPECT_EQ(ReadAll(target), old);
-        EXPECT_TRUE(boxes.empty());
-        std::vector<std::wstring> names = folder.Names();
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::wstring>{L"pids.txt", L"slow.reg"}));
-        ExpectIdleAfterRun();
+        ExpectCancelledQuietly(ids, target, old);
     }
+}
+
+// Without a start of the caller's the editors run side by side, three at once: the backup is the
+// same as one made key after key, in the job's order, and a key the editor cannot export is left
+// out and named as before.
+TEST_F(BackupRun, EditorsSideBySideGiveTheSameBackupInTheJobsOrder)
+{
+    for (const wchar_t* sub : {L"A", L"C", L"D", L"E"}) keys.SetText(L"x", sub, REG_SZ, sub);
+    keys.SetDword(L"y", 2, L"D\\Tiefer");
+    const std::wstring target = folder / L"side.reg";
+    WriteJob(L"Side", {target, {Key(L"A"), Key(L"B"), Key(L"C"), Key(L"D"), Key(L"E")}});
+    main.Backup.Seams.startEditor = nullptr;
+    std::vector<std::wstring> launched, labels;
+    main.Backup.Seams.launchEditor = [&](const std::wstring& program, const std::wstring& parameter, WORD show) {
+        launched.push_back(parameter);
+        labels.push_back(progress->StepText());
+        return ShellExecuteProcess(L"open", program, parameter, L"", show);
+    };
+
+    EXPECT_EQ(main.Backup.Run(L"Side", true), TBackupOutcome::Partial);
+
+    const auto order = RunOrder(L"Side");
+    ASSERT_EQ(order.size(), 5u);
+    ASSERT_EQ(launched.size(), 5u);
+    // The first three start before the first is waited for; each later one once a place is free.
+    EXPECT_EQ(labels[0], labels[2]);
+    Bytes expected = Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n");
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(launched[i], L"/e \"" + TempFolder() + L"REGEXP" + std::to_wstring(i) + L".tmp\" \"" + order[i] + L"\"");
+        if (order[i] == Key(L"B")) continue; // not there
+        const Bytes rest = FromThirdLine(EditorExport(folder / L"reference.reg", order[i]));
+        ASSERT_FALSE(rest.empty());
+        expected.insert(expected.end(), rest.begin(), rest.end());
+    }
+    EXPECT_EQ(ReadAll(target), expected);
+    // The balloon of a partial run names the missing key's count; no message box.
+    EXPECT_TRUE(boxes.empty());
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(::GetFileAttributesW((TempFolder() + L"REGEXP" + std::to_wstring(i) + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES) << i;
+    ExpectIdleAfterRun();
+}
+
+// "Abbrechen" while three editors run side by side ends all three with what they started; the
+// fourth key's editor is never started, and the previous backup stays.
+TEST_F(BackupRun, CancelEndsEveryEditorRunningSideBySide)
+{
+    for (const wchar_t* sub : {L"A", L"B", L"C", L"D"}) keys.SetText(L"x", sub, REG_SZ, sub);
+    const Bytes old = Utf16File(L"alt");
+    const std::wstring target = folder / L"slow.reg";
+    WriteAll(target, old);
+    WriteJob(L"Slow", {target, {Key(L"A"), Key(L"B"), Key(L"C"), Key(L"D")}});
+    SetProgramDword(L"", L"WindowState", 2);
+    const std::wstring pidFile = folder / L"pids.txt";
+    main.Backup.Seams.startEditor = nullptr;
+    std::size_t launched = 0;
+    main.Backup.Seams.launchEditor = [&](const std::wstring&, const std::wstring& parameter, WORD show) {
+        ++launched;
+        return ShellExecuteProcess(L"open", ProgramFolder() + L"slow_editor.exe", L"\"" + pidFile + L"\" " + parameter, L"", show);
+    };
+    const auto pids = [&] { return ProcessIdsIn(pidFile); };
+    // Click once the three stand-ins and their children run.
+    const CancelClickWhen click(*progress, [&] { return pids().size() >= 6; });
+
+    const ULONGLONG begin = ::GetTickCount64();
+    EXPECT_EQ(main.Backup.Run(L"Slow", true), TBackupOutcome::Cancelled);
+    EXPECT_LT(::GetTickCount64() - begin, 20000u) << "the stand-ins wait a minute unless they are ended";
+    EXPECT_EQ(launched, 3u);
+    const auto ids = pids();
+    ASSERT_EQ(ids.size(), 6u);
+    ExpectCancelledQuietly(ids, target, old);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(::GetFileAttributesW((TempFolder() + L"REGEXP" + std::to_wstring(i) + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES) << i;
 }
 
 // On 64-bit Windows the 32-bit program starts the launcher from its own folder with the same
