@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ private:
     std::vector<TMissingKey> missing_;
     std::wstring written_; // the target the run's backup was written to
     std::vector<TUnfaithfulValue> unfaithful_;
+    // The check of a merged backup, begun as soon as the file is written, while it is flushed to
+    // the disk and put in place; empty when the check is made after the run (one key).
+    std::future<std::vector<TUnfaithfulValue>> fidelity_;
 };
 
 // The command line "hivekeep.exe /run <job name>" runs that job once without showing the main

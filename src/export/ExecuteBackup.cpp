@@ -24,6 +24,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -84,6 +85,7 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
     missing_.clear();
     unfaithful_.clear();
     written_.clear();
+    fidelity_ = {}; // a check left over from a run that failed is waited for and dropped
     TBackupOutcome outcome = TBackupOutcome::Failed;
     try {
         if (const HWND owner = host_.OwnerWindow()) ::EnableWindow(owner, FALSE);
@@ -105,6 +107,9 @@ TBackupOutcome TBackupRun::Run(const std::wstring& BackupName, bool AutoMode)
         scheduleFailure_ = std::current_exception();
     }
     if (outcome == TBackupOutcome::Done || outcome == TBackupOutcome::Partial) CheckFidelity(BackupName);
+    // A check begun for a file that then did not become the backup is waited for and dropped.
+    if (fidelity_.valid()) fidelity_.wait();
+    fidelity_ = {};
     if (outcome == TBackupOutcome::Partial) host_.ReportMissingKeys(BackupName, missing_, keys->size());
     return outcome;
 }
@@ -242,6 +247,19 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
         if (!writer.AppendExport(source, pump)) return TBackupOutcome::Cancelled;
     }
     writer.Flush();
+    // The check reads the written file against the registry while the file goes to the disk; it
+    // holds the file open by its handle, so that the file may take the target's place meanwhile.
+    // When it cannot begin now (the file not to be opened a second time, no thread to be had), it
+    // is made after the run as for one key.
+    try {
+        auto written = std::make_shared<TFileSource>(newFile, true);
+        fidelity_ = std::async(std::launch::async, [written, wow64 = IsWow64()] {
+            TWinLiveRegistry live(wow64);
+            return ::UnfaithfulValues(*written, live);
+        });
+    } catch (...) {
+        fidelity_ = {};
+    }
     sink.Commit();
 
     // Success is judged by the new export alone, whatever an older target holds.
@@ -259,9 +277,13 @@ TBackupOutcome TBackupRun::RunSteps(const std::wstring& BackupName, bool AutoMod
 void TBackupRun::CheckFidelity(const std::wstring& BackupName)
 {
     try {
-        TFileSource file(written_);
-        TWinLiveRegistry live(IsWow64());
-        unfaithful_ = ::UnfaithfulValues(file, live);
+        if (fidelity_.valid()) {
+            unfaithful_ = fidelity_.get();
+        } else {
+            TFileSource file(written_);
+            TWinLiveRegistry live(IsWow64());
+            unfaithful_ = ::UnfaithfulValues(file, live);
+        }
     } catch (...) {
         unfaithful_.clear();
     }

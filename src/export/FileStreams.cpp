@@ -17,9 +17,11 @@ namespace {
 constexpr DWORD kMaxIo = 1u << 30; // one ReadFile or WriteFile moves less than 4 GiB
 } // namespace
 
-TFileSource::TFileSource(const std::wstring& path)
-    : path_(path), file_(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+TFileSource::TFileSource(const std::wstring& path, bool besideItsWriter)
+    : path_(path),
+      file_(::CreateFileW(path.c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_DELETE | (besideItsWriter ? FILE_SHARE_WRITE : 0), nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
 {
     if (!file_) Fail(u"Die Datei „%s“ konnte nicht geöffnet werden.", path_);
 }
@@ -33,7 +35,8 @@ std::size_t TFileSource::Read(std::uint8_t* buffer, std::size_t size)
 }
 
 TFileSink::TFileSink(const std::wstring& path)
-    : path_(path), file_(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
+    : path_(path),
+      file_(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
 {
     if (!file_) Fail(u"Die Datei „%s“ konnte nicht angelegt werden.", path_);
 }

@@ -13,7 +13,9 @@
 class TFileSource : public TByteSource {
 public:
     // Throws Exception (German message naming the file) when the file cannot be opened.
-    explicit TFileSource(const std::wstring& path);
+    // `besideItsWriter`: the file is read while the one who writes it still holds it open
+    // (a TFileSink that has written everything and is flushing it to the disk).
+    explicit TFileSource(const std::wstring& path, bool besideItsWriter = false);
     std::size_t Read(std::uint8_t* buffer, std::size_t size) override;
 
 private:
@@ -23,7 +25,8 @@ private:
 
 class TFileSink : public TByteSink {
 public:
-    // Creates the file, replacing one of that name; throws Exception when it cannot.
+    // Creates the file, replacing one of that name; throws Exception when it cannot. It may be read
+    // meanwhile (TFileSource beside its writer), never written by another.
     explicit TFileSink(const std::wstring& path);
     void Write(const std::uint8_t* data, std::size_t size) override;
     // Writes the file through to the disk and closes it.
