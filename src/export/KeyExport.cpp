@@ -101,15 +101,23 @@ std::vector<TKeyExportResult> TKeyExport::ExportAll(const std::vector<std::wstri
     std::vector<TPrepared> prepared(count);
     std::vector<UniqueKernelHandle> running(count);
     std::size_t started = 0; // the exports up to here are prepared and, unless refused, started
-    // A stop ends the editors still running, each with what it started.
-    const auto endRunning = [&](std::size_t first) {
-        for (std::size_t j = first; j < started; ++j)
-            if (running[j]) TerminateProcessTree(running[j].get(), 1);
-        return stopFrom(first);
-    };
+    // An editor still running when this ends (a stop, or a failure passing on as an exception)
+    // is ended with what it started: none is left writing its file behind the run's back.
+    struct TEndLeftovers {
+        std::vector<UniqueKernelHandle>& running;
+        ~TEndLeftovers()
+        {
+            try {
+                for (UniqueKernelHandle& process : running)
+                    if (process) TerminateProcessTree(process.get(), 1);
+            } catch (...) {
+                // Out of memory while listing processes: what was ended stays ended.
+            }
+        }
+    } leftovers{running};
     for (std::size_t i = 0; i < count; ++i) {
         while (started < count && started < i + kEditorsAtOnce) {
-            if (stopped()) return endRunning(i);
+            if (stopped()) return stopFrom(i);
             prepared[started] = Prepare(keys[started], files[started]);
             if (!prepared[started].refused)
                 running[started] = seams_.launchEditor
@@ -125,10 +133,7 @@ std::vector<TKeyExportResult> TKeyExport::ExportAll(const std::vector<std::wstri
         const int end = running[i] ? WaitForProcess(running[i].get(), wait) : -1;
         running[i].reset();
         results[i] = Judge(files[i], end);
-        if (results[i].end == TKeyExportEnd::Stopped) {
-            endRunning(i + 1);
-            return stopFrom(i);
-        }
+        if (results[i].end == TKeyExportEnd::Stopped) return stopFrom(i);
     }
     return results;
 }
