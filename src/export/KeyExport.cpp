@@ -22,6 +22,19 @@ bool IsWow64(const TKeyExportSeams& seams)
     return query && query(::GetCurrentProcess(), &wow64) && wow64;
 }
 
+std::wstring EditorProgram(const TKeyExportSeams& seams, const std::wstring& programPath)
+{
+    return IsWow64(seams) ? programPath + L"hivekeep64.exe" : L"regedit.exe";
+}
+
+int RunEditor(const TKeyExportSeams& seams, const std::wstring& programPath, const std::wstring& parameter,
+              const WaitPolicy& wait)
+{
+    const std::wstring program = EditorProgram(seams, programPath);
+    return seams.startEditor ? seams.startEditor(program, parameter, SW_HIDE, wait)
+                             : ::ShellExecuteAndWait(L"open", program, parameter, L"", SW_HIDE, true, wait);
+}
+
 TKeyExport::TKeyExport(const TKeyExportSeams& seams, std::wstring programPath, std::function<bool()> stop)
     : seams_(seams), programPath_(std::move(programPath)), stop_(std::move(stop))
 {
@@ -44,7 +57,6 @@ TKeyExport::TPrepared TKeyExport::Prepare(const std::wstring& key, const std::ws
     return prepared;
 }
 
-std::wstring TKeyExport::Program() const { return IsWow64(seams_) ? programPath_ + L"hivekeep64.exe" : L"regedit.exe"; }
 
 TKeyExportResult TKeyExport::Judge(const std::wstring& file, int started) const
 {
@@ -52,7 +64,8 @@ TKeyExportResult TKeyExport::Judge(const std::wstring& file, int started) const
         // A stopped wait has ended the editor.
         if (stop_ && stop_()) return {TKeyExportEnd::Stopped, {}};
         return {TKeyExportEnd::NotStarted,
-                IsWow64(seams_) ? ToWide(FormatText(u"Das Programm „%s“ konnte nicht gestartet werden.", u"%s", ToU16(Program())))
+                IsWow64(seams_) ? ToWide(FormatText(u"Das Programm „%s“ konnte nicht gestartet werden.", u"%s",
+                                                   ToU16(EditorProgram(seams_, programPath_))))
                                 : L"Der Registrierungs-Editor konnte nicht gestartet werden."};
     }
     // Success shows only in the file: the editor's exit code says nothing.
@@ -67,11 +80,7 @@ TKeyExportResult TKeyExport::Export(const std::wstring& key, const std::wstring&
 {
     const TPrepared prepared = Prepare(key, file);
     if (prepared.refused) return *prepared.refused;
-    const std::wstring program = Program();
-    const WaitPolicy wait = ModalWaitPolicy(stop_);
-    const int result = seams_.startEditor ? seams_.startEditor(program, prepared.parameter, SW_HIDE, wait)
-                                          : ::ShellExecuteAndWait(L"open", program, prepared.parameter, L"", SW_HIDE, true, wait);
-    return Judge(file, result);
+    return Judge(file, RunEditor(seams_, programPath_, prepared.parameter, ModalWaitPolicy(stop_)));
 }
 
 std::vector<TKeyExportResult> TKeyExport::ExportAll(const std::vector<std::wstring>& keys, const std::vector<std::wstring>& files,
@@ -96,7 +105,7 @@ std::vector<TKeyExportResult> TKeyExport::ExportAll(const std::vector<std::wstri
         return results;
     }
 
-    const std::wstring program = Program();
+    const std::wstring program = EditorProgram(seams_, programPath_);
     const WaitPolicy wait = ModalWaitPolicy(stop_);
     std::vector<TPrepared> prepared(count);
     std::vector<UniqueKernelHandle> running(count);

@@ -46,6 +46,15 @@ struct TKeyExportResult {
 // True for a 32-bit program on 64-bit Windows, where the real answer is asked (seam empty).
 bool IsWow64(const TKeyExportSeams& seams);
 
+// The editor that exports and imports: for a 32-bit program on 64-bit Windows the 64-bit launcher
+// hivekeep64.exe from `programPath` (with a trailing backslash), so that the native registry is
+// used; otherwise the registry editor itself.
+std::wstring EditorProgram(const TKeyExportSeams& seams, const std::wstring& programPath);
+// Runs that editor hidden with `parameter` (through the seam where one is set) and waits as
+// `wait` says; the result as ShellExecuteAndWait gives it.
+int RunEditor(const TKeyExportSeams& seams, const std::wstring& programPath, const std::wstring& parameter,
+              const WaitPolicy& wait);
+
 class TKeyExport {
 public:
     // `programPath`: the folder of hivekeep64.exe with a trailing backslash. `stop` is asked while
@@ -76,7 +85,6 @@ private:
         std::wstring parameter;
     };
     TPrepared Prepare(const std::wstring& key, const std::wstring& file) const;
-    std::wstring Program() const;
     // The result of an export from the editor's end (`started`: as ShellExecuteAndWait gives it)
     // and its file.
     TKeyExportResult Judge(const std::wstring& file, int started) const;

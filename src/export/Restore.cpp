@@ -294,10 +294,7 @@ std::pair<bool, TCompareOutcome> TRestore::Apply(const TKeyRestorePlan& plan, bo
     const TUnkeptFile unkept(path);
     WriteRestoreFile(plan, path);
     const std::wstring parameter = L"/s " + ToWide(EditorImportText(ToU16(path)));
-    const std::wstring program = wow64 ? programPath_ + L"hivekeep64.exe" : L"regedit.exe";
-    const WaitPolicy wait = ModalWaitPolicy();
-    const int status = seams_.startEditor ? seams_.startEditor(program, parameter, SW_HIDE, wait)
-                                          : ::ShellExecuteAndWait(L"open", program, parameter, L"", SW_HIDE, true, wait);
+    const int status = RunEditor(seams_, programPath_, parameter, ModalWaitPolicy());
     return {status != -1, Differences(plan, wow64)};
 }
 
